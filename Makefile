@@ -1,0 +1,38 @@
+# The two commands: `make run` plays the show, `make test` builds and runs every test.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: all deps build run test test-ubsan bench previews clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+
+# The show's own statuses, 1 (complete) and 0 (left with Escape), are both a good run.
+run: build
+	@status=0; ./$(BUILD)/mode13 --data $(BUILD)/data || status=$$?; \
+	  [ $$status -eq 0 ] || [ $$status -eq 1 ] || exit $$status
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# Every scene under the undefined-behaviour sanitizer.
+test-ubsan: deps
+	@cmake -S . -B $(BUILD)-ubsan -DCMAKE_BUILD_TYPE=Debug -DMODE13_SANITIZE=undefined -DMODE13_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD)-ubsan -j$(JOBS)
+	@ctest --test-dir $(BUILD)-ubsan --output-on-failure -j$(JOBS) -L ubsan
+
+bench: build
+	@./$(BUILD)/bench/mode13_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+previews: build
+	@cmake --build $(BUILD) --target previews
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-ubsan

@@ -1,0 +1,11 @@
+#include <benchmark/benchmark.h>
+
+#include "display/tables.h"
+
+static void BM_precompute_tables(benchmark::State &state) {
+  for (auto _ : state) {
+    precompute_tables();
+    benchmark::DoNotOptimize(tunnel_table[0]);
+  }
+}
+BENCHMARK(BM_precompute_tables)->Unit(benchmark::kMillisecond);

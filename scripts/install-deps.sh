@@ -1,0 +1,31 @@
+#!/bin/sh
+# Installs the Debian packages that building, running and testing mode13 need, when any is missing.
+# As root it uses apt-get; otherwise sudo; without either it prints the command to run and stops.
+set -eu
+
+packages="build-essential cmake pkg-config zlib1g-dev libpng-dev googletest libgtest-dev libgmock-dev
+libbenchmark-dev libsdl2-dev libopenmpt-dev openmpt123 ffmpeg xvfb xdotool x11-apps imagemagick sox tmux"
+
+missing=""
+for p in $packages; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  case "$status" in
+    *"install ok installed"*) ;;
+    *) missing="$missing $p" ;;
+  esac
+done
+[ -z "$missing" ] && exit 0
+
+echo "mode13: installing missing packages:$missing" >&2
+if [ "$(id -u)" -eq 0 ]; then
+  apt_get="apt-get"
+elif command -v sudo >/dev/null 2>&1; then
+  apt_get="sudo apt-get"
+else
+  echo "mode13: run as root: apt-get update && apt-get install -y$missing" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+$apt_get update -qq
+# shellcheck disable=SC2086
+$apt_get install -y -qq --no-install-recommends $missing >/dev/null

@@ -1,0 +1,16 @@
+// The lookup tables every wave and tunnel scene reads: computed once, then only read.
+#pragma once
+#include <cstdint>
+
+// The single-precision number nearest to pi; the tables use it wherever pi is meant.
+constexpr float PI_SINGLE = 3.1415927410125732421875f;
+
+enum { WAVE_ENTRIES = 65536, TUNNEL_ENTRIES = 64000 };
+
+// One sine period in 65536 steps, values 1..65534, 32768 at entry 0. Index with a value masked to 16 bits.
+extern int32_t wave_table[WAVE_ENTRIES];
+// Per pixel: angle around the tunnel centre in the low 16 bits, 2^17 ln(distance) in the high 16.
+extern int32_t tunnel_table[TUNNEL_ENTRIES];
+
+// Fills both tables; run once before the first scene.
+void precompute_tables(void);

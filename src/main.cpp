@@ -1,0 +1,93 @@
+// mode13: command line -> platform set-up -> run_show.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/sys.h"
+#include "show/show.h"
+
+static const char usage[] =
+    "Usage: mode13 [OPTION]...\n"
+    "Plays the mode13 show: a Scream Tracker 3 soundtrack with four pictures and six computed scenes\n"
+    "in 320x200, 256 colours. With no option it plays as the original did, from the data files in\n"
+    "the current folder.\n"
+    "\n"
+    "  --data DIR      read the five data files from DIR instead of the current folder\n"
+    "  --headless      no display and no sound device; a virtual clock, so it runs at full speed\n"
+    "  --fps N         pace of the scene frames, frames a second (default 70, the VGA refresh rate)\n"
+    "  --unpaced       no pacing: scene frames as fast as they are computed, as the original ran\n"
+    "  --trace FILE    write one line per shown frame to FILE ('-' for standard output)\n"
+    "  --frames DIR    write each shown frame as DIR/NNNNN.png\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Exit status: 1 after a complete show, 0 when Escape was waiting at the start,\n"
+    "255 after a sound error, 2 for a bad command line.\n";
+
+[[noreturn]] static void bad_usage(const char *fmt, const char *what) {
+  std::fputs("mode13: ", stderr);
+  std::fprintf(stderr, fmt, what);
+  std::fputs(" (see mode13 --help)\n", stderr);
+  std::exit(2);
+}
+
+// Matches "--name" and "--name=value"; takes the value from the next argument when the option needs one.
+static bool option(int argc, char **argv, int *i, const char *name, const char **value) {
+  const char *arg = argv[*i];
+  size_t n = std::strlen(name);
+  if (std::strncmp(arg, name, n) != 0) return false;
+  if (!value) {
+    if (arg[n] == '=') bad_usage("%s takes no value", name);
+    return arg[n] == '\0';
+  }
+  if (arg[n] == '=') {
+    *value = arg + n + 1;
+  } else if (arg[n] == '\0') {
+    if (*i + 1 >= argc) bad_usage("%s needs a value", name);
+    *value = argv[++*i];
+  } else {
+    return false;
+  }
+  if (!**value) bad_usage("%s needs a value", name);
+  return true;
+}
+
+static double parse_fps(const char *text) {
+  char *end;
+  double fps = std::strtod(text, &end);
+  if (*end || !(fps >= 1.0 && fps <= 1000.0)) bad_usage("--fps wants a number from 1 to 1000, not '%s'", text);
+  return fps;
+}
+
+static void parse_command_line(int argc, char **argv) {
+  for (int i = 1; i < argc; i++) {
+    const char *v;
+    if (option(argc, argv, &i, "--help", nullptr)) {
+      std::fputs(usage, stdout);
+      std::exit(0);
+    } else if (option(argc, argv, &i, "--version", nullptr)) {
+      std::puts("mode13 " MODE13_VERSION);
+      std::exit(0);
+    } else if (option(argc, argv, &i, "--data", &v)) {
+      sys_opt.data_dir = v;
+    } else if (option(argc, argv, &i, "--headless", nullptr)) {
+      sys_opt.headless = true;
+    } else if (option(argc, argv, &i, "--fps", &v)) {
+      sys_opt.fps = parse_fps(v);
+    } else if (option(argc, argv, &i, "--unpaced", nullptr)) {
+      sys_opt.unpaced = true;
+    } else if (option(argc, argv, &i, "--trace", &v)) {
+      sys_opt.trace_path = v;
+    } else if (option(argc, argv, &i, "--frames", &v)) {
+      sys_opt.frames_dir = v;
+    } else {
+      bad_usage("unknown option '%s'", argv[i]);
+    }
+  }
+}
+
+int main(int argc, char **argv) {
+  parse_command_line(argc, argv);
+  if (!sys_init()) return 2;
+  sys_exit(run_show());
+}

@@ -1,0 +1,15 @@
+// The show clock: the run-time's millisecond wait, and the pace of scene frames.
+#pragma once
+
+// Starts the show clock at 0. Virtual: time moves only by waits and frames; paced: scene frames keep to fps.
+void clock_init(bool virtual_time, double fps, bool paced);
+// Milliseconds since the show began: virtual time, or the real monotonic clock.
+double clock_show_ms(void);
+// The run-time's wait: returns after ms milliseconds of show time, keeping the display alive meanwhile.
+void wait_ms(int ms);
+// Before a frame is shown: a scene frame waits for its due time, a picture is due at once.
+void clock_frame_due(bool scene_frame);
+// After a scene frame is shown: the next one is due 1000/fps ms later.
+void clock_frame_shown(void);
+// Real-clock milliseconds since the show began, whatever the mode (for pacing and progress).
+double clock_real_ms(void);

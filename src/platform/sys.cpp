@@ -1,0 +1,48 @@
+#include "platform/sys.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/trace.h"
+#include "platform/vga.h"
+
+sys_options sys_opt = {nullptr, false, 70.0, false, nullptr, nullptr};
+
+enum { MAX_EXIT_STEPS = 16 };
+static void (*exit_steps[MAX_EXIT_STEPS])(void);
+static int exit_step_count;
+
+const char *sys_data_path(const char *name, char *buf, int size) {
+  if (sys_opt.data_dir && sys_opt.data_dir[0])
+    std::snprintf(buf, size, "%s/%s", sys_opt.data_dir, name);
+  else
+    std::snprintf(buf, size, "%s", name);
+  return buf;
+}
+
+FILE *sys_open_data(const char *name, const char *mode) {
+  char path[4096];
+  return std::fopen(sys_data_path(name, path, sizeof path), mode);
+}
+
+bool sys_init(void) {
+  if (!trace_open(sys_opt.trace_path, sys_opt.frames_dir)) return false;
+  kbd_init();
+  sys_at_exit(kbd_shutdown);
+  clock_init(sys_opt.headless, sys_opt.fps, !sys_opt.unpaced);
+  return true;
+}
+
+void sys_at_exit(void (*fn)(void)) {
+  if (exit_step_count < MAX_EXIT_STEPS) exit_steps[exit_step_count++] = fn;
+}
+
+void sys_exit(int status) {
+  vga_set_mode(VGA_MODE_TEXT);
+  while (exit_step_count > 0) exit_steps[--exit_step_count]();
+  trace_close();
+  std::exit(status);
+}

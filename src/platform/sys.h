@@ -1,0 +1,26 @@
+// The run-time around the show: its settings, the data folder, and the way out.
+#pragma once
+#include <cstdio>
+
+// What the command line chose; read by every backend, set once before the show starts.
+struct sys_options {
+  const char *data_dir;    // folder of the five data files; null for the current directory
+  bool headless;           // virtual clock, no display, silent sound device
+  double fps;              // pace of scene frames
+  bool unpaced;            // scene frames as fast as computed
+  const char *trace_path;  // one line per shown frame; "-" for standard output; null for none
+  const char *frames_dir;  // one PNG per traced frame; null for none
+};
+
+extern sys_options sys_opt;
+
+// Opens a data file of the show by its bare name, in the data folder; null and errno set on failure.
+FILE *sys_open_data(const char *name, const char *mode);
+// Writes the path of a data file into buf (size bytes); returns buf.
+const char *sys_data_path(const char *name, char *buf, int size);
+// Sets up clock, keyboard and outputs; false (with one line on stderr) if an output cannot be opened.
+bool sys_init(void);
+// The run-time exit: takes down whatever the platform opened, flushes and ends the process with status.
+[[noreturn]] void sys_exit(int status);
+// Registers a shut-down step run by sys_exit (and by the signal handlers), latest first.
+void sys_at_exit(void (*fn)(void));
