@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "platform/sys.h"
 #include "platform/vid.h"
 
 static bool virtual_clock;
@@ -23,6 +24,7 @@ static double since_start_ms(void) {
 // Sleeps until show time target_ms, waking at least every few ms so that the display stays responsive.
 static void sleep_until(double target_ms) {
   for (;;) {
+    sys_poll();
     vid_idle();
     double left = target_ms - since_start_ms();
     if (left <= 0) return;
@@ -59,6 +61,7 @@ double clock_show_ms(void) {
 }
 
 void wait_ms(int ms) {
+  sys_poll();
   if (ms <= 0) return;
   if (virtual_clock) {
     waited_ms += ms;

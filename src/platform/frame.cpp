@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "platform/sys.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
 #include "platform/vid.h"
 
 void end_of_frame(const char *name, int k) {
+  sys_poll();
   bool scene_frame = k != FRAME_PICTURE;
   clock_frame_due(scene_frame);
   vid_present();

@@ -1,5 +1,6 @@
 #include "platform/sys.h"
 
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +29,21 @@ FILE *sys_open_data(const char *name, const char *mode) {
   return std::fopen(sys_data_path(name, path, sizeof path), mode);
 }
 
+static volatile sig_atomic_t signal_caught;
+
+// Only a flag is set here: the shut-down itself runs on the show's thread, at the next frame or wait tick.
+static void on_signal(int sig) { signal_caught = sig; }
+
+void sys_poll(void) {
+  if (signal_caught) sys_exit(128 + signal_caught);
+}
+
 bool sys_init(void) {
+  struct sigaction sa = {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
   if (!trace_open(sys_opt.trace_path, sys_opt.frames_dir)) return false;
   kbd_init();
   sys_at_exit(kbd_shutdown);

@@ -22,5 +22,7 @@ const char *sys_data_path(const char *name, char *buf, int size);
 bool sys_init(void);
 // The run-time exit: takes down whatever the platform opened, flushes and ends the process with status.
 [[noreturn]] void sys_exit(int status);
+// Ends the show now if SIGINT or SIGTERM came in (status 130 or 143); called at every frame and wait.
+void sys_poll(void);
 // Registers a shut-down step run by sys_exit (and by the signal handlers), latest first.
 void sys_at_exit(void (*fn)(void));
