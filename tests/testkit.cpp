@@ -30,9 +30,11 @@ std::string make_temp_dir(void) {
 }
 
 std::vector<uint8_t> tga_bytes(const std::vector<uint8_t> &colour_map, const std::vector<uint8_t> &pixels) {
-  std::vector<uint8_t> f = {0, 1, 1, 0, 0, 0, 1, 24, 0, 0, 0, 0, 64, 1, 200, 0, 8, 0};
-  f.insert(f.end(), colour_map.begin(), colour_map.end());
-  f.insert(f.end(), pixels.begin(), pixels.end());
+  static const uint8_t header[18] = {0, 1, 1, 0, 0, 0, 1, 24, 0, 0, 0, 0, 64, 1, 200, 0, 8, 0};
+  std::vector<uint8_t> f(18 + colour_map.size() + pixels.size());
+  std::memcpy(f.data(), header, 18);
+  std::copy(colour_map.begin(), colour_map.end(), f.begin() + 18);
+  std::copy(pixels.begin(), pixels.end(), f.begin() + 18 + std::ptrdiff_t(colour_map.size()));
   return f;
 }
 
@@ -106,3 +108,5 @@ std::vector<std::string> lines_of(const std::string &text) {
   for (std::string line; std::getline(s, line);) lines.push_back(line);
   return lines;
 }
+
+void write_test_module(const std::string &) {}

@@ -26,3 +26,6 @@ run_result run_mode13(const std::vector<std::string> &args, const std::string &s
                       const std::vector<std::string> &env = {});
 // Splits text into lines (without their newlines).
 std::vector<std::string> lines_of(const std::string &text);
+
+// Writes a small valid soundtrack as dir/piisi.s3m (for runs that need the music to load).
+void write_test_module(const std::string &dir);

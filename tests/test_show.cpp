@@ -1,0 +1,194 @@
+// The program as a user runs it: the command line, the Escape check, the running order and its trace.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "testkit.h"
+
+struct trace_line {
+  std::string what;  // "picture" or a scene name
+  std::string arg;   // file name or frame number
+  std::string fb, pal;
+  double ms;
+};
+
+static std::vector<trace_line> parse_trace(const std::string &text) {
+  std::vector<trace_line> out;
+  for (const auto &line : lines_of(text)) {
+    std::istringstream s(line);
+    trace_line t;
+    s >> t.what >> t.arg >> t.fb >> t.pal >> t.ms;
+    EXPECT_FALSE(s.fail()) << line;
+    out.push_back(t);
+  }
+  return out;
+}
+
+static std::string crc_hex(const uint8_t *p, size_t n) {
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08lx", crc32(crc32(0L, Z_NULL, 0), p, uInt(n)));
+  return buf;
+}
+
+class Show : public ::testing::Test {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    dir = make_temp_dir();
+    write_test_pictures(dir);
+    write_test_module(dir);
+  }
+  run_result headless(std::vector<std::string> extra = {}, const std::string &input = "") {
+    std::vector<std::string> args = {"--headless", "--data", dir, "--trace", "-"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_mode13(args, input);
+  }
+};
+
+TEST_F(Show, PicturesComeInOrderWithTheirHolds) {
+  auto r = headless();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  auto trace = parse_trace(r.out);
+  std::vector<std::string> pictures;
+  double holds = 0, frames = 0;
+  for (const auto &t : trace) {
+    if (t.what == "picture") {
+      // Each earlier picture held 1000 ms, the second one 1000 ms more; each scene frame took 1000/70 ms.
+      EXPECT_NEAR(t.ms, holds + frames * 1000.0 / 70.0, 0.0005) << t.arg;
+      pictures.push_back(t.arg);
+      holds += pictures.size() == 2 ? 2000 : 1000;
+    } else {
+      frames++;
+    }
+  }
+  EXPECT_EQ(pictures, (std::vector<std::string>{"pressent.tga", "untitled.tga", "nut.tga", "griits.tga"}));
+}
+
+TEST_F(Show, TraceChecksumsAreThoseOfTheScreenAndPalette) {
+  auto r = headless();
+  auto trace = parse_trace(r.out);
+  ASSERT_FALSE(trace.empty());
+  auto file = test_picture(1);
+  std::vector<uint8_t> screen(64000), dac(768);
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 320; x++) screen[y * 320 + x] = file[786 + (199 - y) * 320 + x];
+  for (int n = 0; n < 256; n++) {
+    dac[3 * n] = file[18 + 3 * n + 2] >> 2;
+    dac[3 * n + 1] = file[18 + 3 * n + 1] >> 2;
+    dac[3 * n + 2] = file[18 + 3 * n] >> 2;
+  }
+  EXPECT_EQ(trace[0].what + " " + trace[0].arg, "picture pressent.tga");
+  EXPECT_EQ(trace[0].fb, crc_hex(screen.data(), screen.size()));
+  EXPECT_EQ(trace[0].pal, crc_hex(dac.data(), dac.size()));
+  EXPECT_EQ(lines_of(r.out)[0].substr(lines_of(r.out)[0].size() - 6), " 0.000");
+}
+
+TEST_F(Show, EscapeWaitingEndsItBeforeAnythingIsShown) {
+  auto r = headless({}, "\x1b");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Show, AnyOtherKeyIsUsedUpAndTheShowRuns) {
+  for (const char *keys : {"x", "\r", "\n", "q\x1b"}) {
+    auto r = headless({}, keys);
+    EXPECT_EQ(r.status, keys[0] == 27 ? 0 : 1) << int(keys[0]);
+  }
+}
+
+TEST_F(Show, MissingPictureIsReportedAndTheShowGoesOn) {
+  std::filesystem::remove(dir + "/nut.tga");
+  auto r = headless();
+  EXPECT_EQ(r.status, 1);
+  auto err = lines_of(r.err);
+  ASSERT_FALSE(err.empty());
+  for (const auto &line : err) EXPECT_EQ(line, "mode13: cannot open nut.tga: No such file or directory");
+  int pictures = 0;
+  for (const auto &t : parse_trace(r.out)) pictures += t.what == "picture";
+  EXPECT_EQ(pictures, 4);
+}
+
+TEST(CommandLine, BadOptionsStopBeforeAnything) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"}, {"--fps", "0"}, {"--fps", "abc"}, {"--fps"}, {"--fps="}, {"--headless=yes"},
+      {"play"},    {"--data"},     {"--trace"},      {"-h"},
+  };
+  for (const auto &args : cases) {
+    auto r = run_mode13(args);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    auto err = lines_of(r.err);
+    ASSERT_EQ(err.size(), 1u) << args[0];
+    EXPECT_EQ(err[0].rfind("mode13: ", 0), 0u) << err[0];
+    EXPECT_NE(err[0].find("--help"), std::string::npos) << err[0];
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  auto help = run_mode13({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char *opt : {"--data", "--headless", "--fps", "--unpaced", "--trace", "--frames", "--version"})
+    EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+  auto version = run_mode13({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("mode13 ", 0), 0u);
+}
+
+TEST(CommandLine, UnwritableTraceIsAnErrorBeforeTheShow) {
+  auto r = run_mode13({"--headless", "--trace", "/nonexistent-folder/trace.txt"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(lines_of(r.err).size(), 1u);
+}
+
+// Reads a palette PNG back as indices and 8-bit palette entries.
+static bool read_png(const std::string &path, std::vector<uint8_t> &indices, std::vector<png_color> &palette) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  bool ok = png_get_image_width(png, info) == 320 && png_get_image_height(png, info) == 200 &&
+            png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8;
+  png_colorp colours;
+  int count = 0;
+  png_get_PLTE(png, info, &colours, &count);
+  palette.assign(colours, colours + count);
+  indices.resize(64000);
+  for (int y = 0; y < 200; y++) png_read_row(png, indices.data() + y * 320, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return ok && count == 256;
+}
+
+TEST_F(Show, FramesAreWrittenAsPalettePngs) {
+  std::string frames = dir + "/frames";
+  auto r = headless({"--frames", frames});
+  ASSERT_EQ(r.status, 1);
+  size_t lines = lines_of(r.out).size(), pngs = 0;
+  for (auto &e : std::filesystem::directory_iterator(frames)) pngs += e.path().extension() == ".png";
+  EXPECT_EQ(pngs, lines);
+  std::vector<uint8_t> indices;
+  std::vector<png_color> palette;
+  ASSERT_TRUE(read_png(frames + "/00000.png", indices, palette));
+  auto file = test_picture(1);
+  EXPECT_EQ(indices[199 * 320 + 5], file[786 + 5]);
+  for (int n : {0, 1, 100, 255}) {
+    int red6 = file[18 + 3 * n + 2] >> 2;
+    EXPECT_EQ(palette[n].red, (red6 << 2) | (red6 >> 4)) << n;
+  }
+  EXPECT_EQ(palette[0].green, 255);  // green byte 255 -> 63 -> 255 again
+}
