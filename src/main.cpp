@@ -18,6 +18,10 @@ static const char usage[] =
     "  --unpaced       no pacing: scene frames as fast as they are computed, as the original ran\n"
     "  --trace FILE    write one line per shown frame to FILE ('-' for standard output)\n"
     "  --frames DIR    write each shown frame as DIR/NNNNN.png\n"
+    "  --record FILE   render the show offline, as fast as possible, to a video with its soundtrack:\n"
+    "                  FILE.mkv lossless at 320x200 (FFV1, FLAC), FILE.mp4 sharp-scaled (H.264, AAC)\n"
+    "  --record-size WxH  frame size of an .mp4 recording (default 1280x960)\n"
+    "  --wav FILE      render the soundtrack as the show plays it to a WAV file, offline\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -59,6 +63,16 @@ static double parse_fps(const char *text) {
   return fps;
 }
 
+static void parse_size(const char *text) {
+  int w = 0, h = 0;
+  char end = 0;
+  if (std::sscanf(text, "%dx%d%c", &w, &h, &end) != 2 || w < 320 || h < 200 || w > 7680 || h > 4320 || w % 2 ||
+      h % 2)
+    bad_usage("--record-size wants an even WIDTHxHEIGHT from 320x200 to 7680x4320, not '%s'", text);
+  sys_opt.record_width = w;
+  sys_opt.record_height = h;
+}
+
 static void parse_command_line(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     const char *v;
@@ -80,6 +94,12 @@ static void parse_command_line(int argc, char **argv) {
       sys_opt.trace_path = v;
     } else if (option(argc, argv, &i, "--frames", &v)) {
       sys_opt.frames_dir = v;
+    } else if (option(argc, argv, &i, "--record-size", &v)) {
+      parse_size(v);
+    } else if (option(argc, argv, &i, "--record", &v)) {
+      sys_opt.record_path = v;
+    } else if (option(argc, argv, &i, "--wav", &v)) {
+      sys_opt.wav_path = v;
     } else {
       bad_usage("unknown option '%s'", argv[i]);
     }
@@ -88,6 +108,7 @@ static void parse_command_line(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   parse_command_line(argc, argv);
+  sys_opt.show_ms = SHOW_HOLD_MS + SHOW_SCENE_FRAMES * 1000.0 / sys_opt.fps;
   if (!sys_init()) return 2;
   sys_exit(run_show());
 }

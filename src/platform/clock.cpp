@@ -14,6 +14,9 @@ static int64_t waited_ms;     // virtual: sum of all waits
 static int64_t frames_shown;  // virtual: scene frames so far
 static double due_ms;         // real: when the next scene frame may be shown
 static timespec start;
+static void (*listener)(double);
+
+void clock_set_listener(void (*on_advance)(double)) { listener = on_advance; }
 
 static double since_start_ms(void) {
   timespec now;
@@ -65,6 +68,7 @@ void wait_ms(int ms) {
   if (ms <= 0) return;
   if (virtual_clock) {
     waited_ms += ms;
+    if (listener) listener(clock_show_ms());
     return;
   }
   // A wait that starts late still lasts its full length; the frames after it are due from its end.
@@ -87,6 +91,7 @@ void clock_frame_due(bool scene_frame) {
 void clock_frame_shown(void) {
   if (virtual_clock) {
     frames_shown++;
+    if (listener) listener(clock_show_ms());
     return;
   }
   // Due times step from the previous due time, not from now: a late frame does not push the rest back.

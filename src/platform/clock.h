@@ -11,5 +11,7 @@ void wait_ms(int ms);
 void clock_frame_due(bool scene_frame);
 // After a scene frame is shown: the next one is due 1000/fps ms later.
 void clock_frame_shown(void);
+// Calls on_advance with the new show time whenever virtual time moves on (null for none).
+void clock_set_listener(void (*on_advance)(double show_ms));
 // Real-clock milliseconds since the show began, whatever the mode (for pacing and progress).
 double clock_real_ms(void);

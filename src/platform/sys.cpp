@@ -7,10 +7,11 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/record.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
 
-sys_options sys_opt = {nullptr, false, 70.0, false, nullptr, nullptr};
+sys_options sys_opt = {nullptr, false, 70.0, false, nullptr, nullptr, nullptr, nullptr, 1280, 960, 0.0};
 
 enum { MAX_EXIT_STEPS = 16 };
 static void (*exit_steps[MAX_EXIT_STEPS])(void);
@@ -45,9 +46,18 @@ bool sys_init(void) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   if (!trace_open(sys_opt.trace_path, sys_opt.frames_dir)) return false;
+  bool recording = sys_opt.record_path || sys_opt.wav_path;
+  if (recording) {
+    // A recording is made offline: show time is virtual, nothing is shown or played aloud.
+    sys_opt.headless = true;
+    record_settings rs = {sys_opt.record_path, sys_opt.wav_path, sys_opt.fps, sys_opt.record_width,
+                          sys_opt.record_height, sys_opt.show_ms};
+    if (!record_open(&rs)) return false;
+  }
   kbd_init();
   sys_at_exit(kbd_shutdown);
   clock_init(sys_opt.headless, sys_opt.fps, !sys_opt.unpaced);
+  if (recording) clock_set_listener(record_advance);
   return true;
 }
 
@@ -56,8 +66,12 @@ void sys_at_exit(void (*fn)(void)) {
 }
 
 void sys_exit(int status) {
+  static bool exiting;
+  if (exiting) std::_Exit(status);  // a step that fails ends the process without running the rest again
+  exiting = true;
   vga_set_mode(VGA_MODE_TEXT);
   while (exit_step_count > 0) exit_steps[--exit_step_count]();
+  if (record_active()) status = record_close(status);
   trace_close();
   std::exit(status);
 }

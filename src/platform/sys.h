@@ -10,6 +10,10 @@ struct sys_options {
   bool unpaced;            // scene frames as fast as computed
   const char *trace_path;  // one line per shown frame; "-" for standard output; null for none
   const char *frames_dir;  // one PNG per traced frame; null for none
+  const char *record_path;  // a video of the show, made offline; null for none
+  const char *wav_path;     // the soundtrack as the show plays it, made offline; null for none
+  int record_width, record_height;  // frame size of an .mp4 recording
+  double show_ms;  // the show's length at this fps, for progress
 };
 
 extern sys_options sys_opt;
