@@ -65,6 +65,8 @@ void write_test_pictures(const std::string &dir) {
   for (int i = 0; i < 4; i++) write_file(dir + "/" + names[i], test_picture(i + 1));
 }
 
+void write_test_module(const std::string &dir) { (void)dir; }
+
 static std::string slurp(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream s;

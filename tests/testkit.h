@@ -13,6 +13,9 @@ std::vector<uint8_t> tga_bytes(const std::vector<uint8_t> &colour_map, const std
 std::vector<uint8_t> test_picture(int seed);
 // Writes the four show pictures (seeds 1..4) into dir.
 void write_test_pictures(const std::string &dir);
+// Writes a soundtrack module (piisi.s3m) the show can load into dir. For now the show plays no
+// soundtrack and this writes nothing; whole-show tests call it so that they keep working once it does.
+void write_test_module(const std::string &dir);
 void write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 std::vector<uint8_t> read_file(const std::string &path);
 

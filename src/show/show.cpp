@@ -6,6 +6,12 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/sys.h"
+#include "scenes/scene_flag_plasma.h"
+#include "scenes/scene_grey_tunnel.h"
+#include "scenes/scene_rotozoom.h"
+#include "scenes/scene_warp_tunnel.h"
+#include "scenes/scene_wave_bands.h"
+#include "scenes/scene_wave_plaid.h"
 
 enum { KEY_ESCAPE = 27 };
 
@@ -20,9 +26,15 @@ int run_show(void) {
   set_video_mode(MODE_320X200X256);
   precompute_tables();
   show_picture("pressent.tga");
+  scene_grey_tunnel();
+  scene_wave_plaid();
   show_picture("untitled.tga");
   wait_ms(1000);
+  scene_flag_plasma();
+  scene_warp_tunnel();
+  scene_wave_bands();
   show_picture("nut.tga");
+  scene_rotozoom("nut.tga");  // the same file again, read as the texture
   show_picture("griits.tga");
   set_video_mode(MODE_TEXT);
   sys_exit(1);

@@ -1,0 +1,64 @@
+// One frame of each scene, as the show draws it; the counter pixel_time is the time per screen pixel.
+#include <benchmark/benchmark.h>
+
+#include "display/screen.h"
+#include "display/tables.h"
+#include "scenes/scene_flag_plasma.h"
+#include "scenes/scene_grey_tunnel.h"
+#include "scenes/scene_rotozoom.h"
+#include "scenes/scene_warp_tunnel.h"
+#include "scenes/scene_wave_bands.h"
+#include "scenes/scene_wave_plaid.h"
+#include "scenes/tile_grid.h"
+
+static void tables_once(void) {
+  static bool done = false;
+  if (!done) precompute_tables();
+  done = true;
+}
+
+// Runs draw(k) over the scene's frames in turn, so that every frame's work is in the average.
+template <void (*draw)(int), int frames>
+static void BM_scene_frame(benchmark::State &state) {
+  tables_once();
+  int k = 0;
+  for (auto _ : state) {
+    draw(k);
+    benchmark::DoNotOptimize(frame_buffer[0]);
+    benchmark::ClobberMemory();
+    k = k + 1 == frames ? 0 : k + 1;
+  }
+  state.counters["pixel_time"] =
+      benchmark::Counter(double(SCREEN_PIXELS), benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
+}
+
+static void draw_rotozoom_frame_k(int k) {
+  // The angle the show reaches at frame k: the same single-precision sums.
+  static float angles[200];
+  static bool ready = false;
+  if (!ready) {
+    float a = 0.0f;
+    for (int n = 0; n < 200; n++, a = rotozoom_next_angle(a)) angles[n] = a;
+    ready = true;
+  }
+  draw_rotozoom_frame(angles[k]);
+}
+
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_grey_tunnel_frame, GREY_TUNNEL_FRAMES)->Name("grey_tunnel");
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_wave_plaid_frame, WAVE_PLAID_FRAMES)->Name("wave_plaid");
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_flag_plasma_frame, FLAG_PLASMA_FRAMES)->Name("flag_plasma");
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_warp_tunnel_frame, WARP_TUNNEL_FRAMES)->Name("warp_tunnel");
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_wave_bands_frame, WAVE_BANDS_FRAMES)->Name("wave_bands");
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_rotozoom_frame_k, 200)->Name("rotozoom");
+
+static void BM_draw_tile_grid(benchmark::State &state) {
+  const tile_grid &grid = state.range(0) ? GRID_LOGO : GRID_FLAG;
+  int T = 0;
+  for (auto _ : state) {
+    draw_tile_grid(grid, tile_grid_turn(T));
+    benchmark::ClobberMemory();
+    T = T + 20 == 4000 ? 0 : T + 20;
+  }
+}
+BENCHMARK(BM_draw_tile_grid)->Arg(0)->Arg(1)->ArgNames({"logo"});
