@@ -1,5 +1,7 @@
 #include "testkit.h"
 
+#include "s3m_maker.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +64,8 @@ void write_test_pictures(const std::string &dir) {
   const char *names[4] = {"pressent.tga", "untitled.tga", "nut.tga", "griits.tga"};
   for (int i = 0; i < 4; i++) write_file(dir + "/" + names[i], test_picture(i + 1));
 }
+
+void write_test_module(const std::string &dir) { write_file(dir + "/piisi.s3m", make_test_module().bytes); }
 
 static std::string slurp(const std::string &path) {
   std::ifstream f(path, std::ios::binary);

@@ -13,6 +13,8 @@ std::vector<uint8_t> tga_bytes(const std::vector<uint8_t> &colour_map, const std
 std::vector<uint8_t> test_picture(int seed);
 // Writes the four show pictures (seeds 1..4) into dir.
 void write_test_pictures(const std::string &dir);
+// Writes a small valid Scream Tracker 3 module of our own as dir/piisi.s3m.
+void write_test_module(const std::string &dir);
 void write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 std::vector<uint8_t> read_file(const std::string &path);
 
