@@ -116,6 +116,8 @@ made_module make_test_module(void) {
   f[49] = 6;     // speed
   f[50] = 125;   // tempo
   f[51] = 0xB0;  // stereo, master volume 48
+  f[52] = 16;    // GUS click removal over 16 channels, as Scream Tracker writes it
+  f[53] = 252;   // a panning table follows the parapointers
   for (int c = 0; c < 32; c++) f[64 + c] = 255;
   f[64] = 0;  // left
   f[65] = 8;  // right
@@ -123,6 +125,9 @@ made_module make_test_module(void) {
   f.insert(f.end(), orders, orders + 2);
   size_t instrument_pointers = f.size();
   f.resize(f.size() + 4 + 4);
+  const uint8_t pans[3] = {0x23, 0x2C, 0x26};  // bit 5: this channel's pan (low nibble) is set
+  f.insert(f.end(), pans, pans + 3);
+  f.resize(f.size() + 29);
   pad_to_paragraph(f);
 
   made_module m;

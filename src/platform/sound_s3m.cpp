@@ -35,6 +35,9 @@ enum {
   INSTRUMENT_COUNT_AT = 34,
   PATTERN_COUNT_AT = 36,
   SIGNATURE_AT = 44,
+  PANNING_FLAG_AT = 53,
+  PANNING_TABLE = 252,  // the flag's value when 32 channel pans follow the parapointers
+  PANNING_BYTES = 32,
   INSTRUMENT_BYTES = 80,
   INSTRUMENT_TYPE_SAMPLE = 1,
   SAMPLE_MEMSEG_AT = 13,  // high byte, then the low word
@@ -85,7 +88,8 @@ int sound_check_s3m(const uint8_t *bytes, size_t size) {
   size_t orders = r.u16(ORDER_COUNT_AT), instruments = r.u16(INSTRUMENT_COUNT_AT), patterns = r.u16(PATTERN_COUNT_AT);
   size_t instrument_pointers = HEADER_BYTES + orders;
   size_t pattern_pointers = instrument_pointers + 2 * instruments;
-  if (!r.fits(HEADER_BYTES, orders + 2 * instruments + 2 * patterns)) return SOUND_ERR_END_OF_FILE;
+  size_t pans = r.u8(PANNING_FLAG_AT) == PANNING_TABLE ? PANNING_BYTES : 0;
+  if (!r.fits(HEADER_BYTES, orders + 2 * instruments + 2 * patterns + pans)) return SOUND_ERR_END_OF_FILE;
   // A parapointer counts 16-byte paragraphs from the start of the file; 0 means the slot is empty.
   for (size_t i = 0; i < instruments; i++) {
     size_t at = size_t(r.u16(instrument_pointers + 2 * i)) * 16;
