@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build run test test-ubsan bench previews clean
+.PHONY: all deps build run test test-ubsan test-tsan bench previews clean
 
 all: build
 
@@ -28,6 +28,12 @@ test-ubsan: deps
 	@cmake --build $(BUILD)-ubsan -j$(JOBS)
 	@ctest --test-dir $(BUILD)-ubsan --output-on-failure -j$(JOBS) -L ubsan
 
+# The sound kit's audio thread against the show's thread, under ThreadSanitizer.
+test-tsan: deps
+	@cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DMODE13_SANITIZE=thread -DMODE13_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD)-tsan -j$(JOBS)
+	@ctest --test-dir $(BUILD)-tsan --output-on-failure -j$(JOBS) -L tsan
+
 bench: build
 	@./$(BUILD)/bench/mode13_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
@@ -35,4 +41,4 @@ previews: build
 	@cmake --build $(BUILD) --target previews
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-ubsan
+	rm -rf $(BUILD) $(BUILD)-ubsan $(BUILD)-tsan

@@ -1,5 +1,7 @@
 #include "testkit.h"
 
+#include "s3m_maker.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,7 +67,7 @@ void write_test_pictures(const std::string &dir) {
   for (int i = 0; i < 4; i++) write_file(dir + "/" + names[i], test_picture(i + 1));
 }
 
-void write_test_module(const std::string &dir) { (void)dir; }
+void write_test_module(const std::string &dir) { write_file(dir + "/piisi.s3m", make_test_module().bytes); }
 
 static std::string slurp(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
@@ -110,5 +112,3 @@ std::vector<std::string> lines_of(const std::string &text) {
   for (std::string line; std::getline(s, line);) lines.push_back(line);
   return lines;
 }
-
-void write_test_module(const std::string &) {}

@@ -13,8 +13,7 @@ std::vector<uint8_t> tga_bytes(const std::vector<uint8_t> &colour_map, const std
 std::vector<uint8_t> test_picture(int seed);
 // Writes the four show pictures (seeds 1..4) into dir.
 void write_test_pictures(const std::string &dir);
-// Writes a soundtrack module (piisi.s3m) the show can load into dir. For now the show plays no
-// soundtrack and this writes nothing; whole-show tests call it so that they keep working once it does.
+// Writes a small valid Scream Tracker 3 module of our own as dir/piisi.s3m.
 void write_test_module(const std::string &dir);
 void write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 std::vector<uint8_t> read_file(const std::string &path);
@@ -29,6 +28,3 @@ run_result run_mode13(const std::vector<std::string> &args, const std::string &s
                       const std::vector<std::string> &env = {});
 // Splits text into lines (without their newlines).
 std::vector<std::string> lines_of(const std::string &text);
-
-// Writes a small valid soundtrack as dir/piisi.s3m (for runs that need the music to load).
-void write_test_module(const std::string &dir);

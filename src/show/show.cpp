@@ -12,14 +12,17 @@
 #include "scenes/scene_warp_tunnel.h"
 #include "scenes/scene_wave_bands.h"
 #include "scenes/scene_wave_plaid.h"
+#include "show/music.h"
 
 enum { KEY_ESCAPE = 27 };
 
 int run_show(void) {
+  start_music();
   // The viewer's one chance to leave, before anything is drawn; any other key is simply used up.
   if (key_waiting()) {
     if (read_key() == KEY_ESCAPE) {
       set_video_mode(MODE_TEXT);
+      stop_music();
       return 0;
     }
   }
@@ -37,5 +40,6 @@ int run_show(void) {
   scene_rotozoom("nut.tga");  // the same file again, read as the texture
   show_picture("griits.tga");
   set_video_mode(MODE_TEXT);
+  stop_music();
   sys_exit(1);
 }

@@ -1,0 +1,55 @@
+// The sound kit: loads a Scream Tracker 3 module and plays it in the background until told to stop.
+// Every operation is called from the show's thread; the mixing runs on the output device's own thread.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// A loaded module; what it holds is the kit's own.
+struct sound_module;
+
+enum { SOUND_MIXING_RATE = 44100, SOUND_ERROR_COUNT = 44 };
+
+// Kit error codes the loader gives out (the code indexes sound_error_text).
+enum {
+  SOUND_OK = 0,
+  SOUND_ERR_OUT_OF_MEMORY = 2,
+  SOUND_ERR_FILE_OPEN = 13,
+  SOUND_ERR_FILE_READ = 14,
+  SOUND_ERR_INVALID_MODULE = 15,
+  SOUND_ERR_DEVICE_HARDWARE = 21,
+  SOUND_ERR_BAD_ARGUMENTS = 22,
+  SOUND_ERR_FILE_NOT_FOUND = 23,
+  SOUND_ERR_ACCESS_DENIED = 25,
+  SOUND_ERR_TOO_MANY_FILES = 27,
+  SOUND_ERR_END_OF_FILE = 29,
+  SOUND_ERR_INVALID_PATH = 30,
+};
+
+// The kit's texts for its codes, 0..43.
+extern const char *const sound_error_text[SOUND_ERROR_COUNT];
+
+// First kit call: marks every stage as not started and takes the default settings.
+void sound_set_defaults(void);
+// Chooses the output device (the silent one when none can be opened) and starts the player; reports its own failures.
+void sound_init(void);
+// Reads a module from the data folder; 0 and *out_handle set, or an error code with nothing kept and the file closed.
+int sound_load_module(const char *name, int add_samples_to_device, void (*sample_callback)(void),
+                      sound_module **out_handle);
+// Plays the module from its first position, looping at its end, on the device's thread; reports its own failures.
+void sound_play_module(sound_module *handle, int extra_channels);
+// Silences the module and detaches it from the player; it stays loaded. Reports its own failures.
+void sound_stop_module(sound_module *handle);
+// Releases a stopped module; 0 also for a null handle, else the code of the first failing step.
+int sound_free_module(sound_module *handle);
+// Shuts down exactly the stages that are up, latest first; safe at any point, a second call does nothing.
+void sound_close(void);
+// Closes the kit, then passes "MIDAS Error: <text>" to the error handler; never returns.
+[[noreturn]] void report_sound_error(int code);
+// The default error handler: back to text mode, the line and "\n" on standard error, exit status 255.
+[[noreturn]] void sound_error_handler(const char *line);
+
+// The loader's code for a failed open of the module file, from its errno.
+int sound_open_error_code(int errno_value);
+// Checks that a module file's header and every part its header points to lie within its size bytes:
+// 0, SOUND_ERR_END_OF_FILE, or SOUND_ERR_INVALID_MODULE when it has no "SCRM" signature.
+int sound_check_s3m(const uint8_t *bytes, size_t size);

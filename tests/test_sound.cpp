@@ -1,0 +1,274 @@
+// The soundtrack: the kit's file checks and error lines, its devices, and what the show does with it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include <libopenmpt/libopenmpt.hpp>
+
+#include "platform/sound.h"
+#include "platform/sound_device.h"
+#include "platform/sys.h"
+#include "s3m_maker.h"
+#include "testkit.h"
+
+namespace {
+
+TEST(SoundErrors, TextsOfTheCodesTheShowCanMeet) {
+  const struct {
+    int code;
+    const char *text;
+  } cases[] = {{0, "OK"},
+               {2, "Out of memory"},
+               {13, "Unable to open file"},
+               {14, "Unable to read file"},
+               {15, "Invalid module file"},
+               {21, "Sound Device hardware failure"},
+               {23, "File does not exist"},
+               {25, "Access denied"},
+               {27, "Too many open files"},
+               {29, "Unexpected end of file"},
+               {30, "Invalid path"},
+               {43, "Unable to lock memory"}};
+  for (const auto &c : cases) EXPECT_STREQ(sound_error_text[c.code], c.text) << c.code;
+  for (int code = 0; code < SOUND_ERROR_COUNT; code++) ASSERT_NE(sound_error_text[code], nullptr) << code;
+}
+
+// As root, permission bits refuse nothing and the open-file limit is far away: the mapping is tested directly.
+TEST(SoundErrors, OpenFailuresMapToTheKitsCodes) {
+  const struct {
+    int err, code;
+  } cases[] = {{ENOENT, 23}, {ENOTDIR, 23}, {EACCES, 25}, {EPERM, 25}, {EMFILE, 27},
+               {ENFILE, 27}, {ENOMEM, 2},   {EISDIR, 14}, {EIO, 14},    {ENAMETOOLONG, 30}};
+  for (const auto &c : cases) EXPECT_EQ(sound_open_error_code(c.err), c.code) << std::strerror(c.err);
+}
+
+TEST(SoundModuleCheck, TheMadeModuleIsWholeAndEveryShorterPrefixEndsEarly) {
+  made_module m = make_test_module();
+  ASSERT_EQ(sound_check_s3m(m.bytes.data(), m.bytes.size()), 0);
+  // The last sample's data ends the file, so a cut anywhere leaves something the header points to outside it.
+  for (size_t size = 0; size < m.bytes.size(); size++)
+    ASSERT_EQ(sound_check_s3m(m.bytes.data(), size), SOUND_ERR_END_OF_FILE) << "cut at " << size;
+}
+
+TEST(SoundModuleCheck, SignatureAndSampleSizes) {
+  made_module m = make_test_module();
+  std::vector<uint8_t> b = m.bytes;
+  b[46] = 'X';  // "SCXM"
+  EXPECT_EQ(sound_check_s3m(b.data(), b.size()), SOUND_ERR_INVALID_MODULE);
+
+  // The drum's flags: a 16-bit or a stereo sample of the same length needs twice the bytes.
+  size_t drum_flags = m.instruments_at + 80 + 31;
+  for (uint8_t flags : {uint8_t(2), uint8_t(4)}) {
+    b = m.bytes;
+    b[drum_flags] = flags;
+    EXPECT_EQ(sound_check_s3m(b.data(), b.size()), SOUND_ERR_END_OF_FILE) << int(flags);
+  }
+  // A pattern whose packed length runs past the end.
+  b = m.bytes;
+  b[m.patterns_at] = 0xFF;
+  b[m.patterns_at + 1] = 0xFF;
+  EXPECT_EQ(sound_check_s3m(b.data(), b.size()), SOUND_ERR_END_OF_FILE);
+  // Empty slots (parapointer 0) and non-sample instruments own no data.
+  b = m.bytes;
+  b[m.instruments_at + 80] = 0;
+  b.resize(m.samples_at + 64);  // keep the wave, drop the drum
+  EXPECT_EQ(sound_check_s3m(b.data(), b.size()), 0);
+}
+
+// piisi.s3m as each case makes it, the other four data files being the test pictures.
+enum module_file { MISSING, NO_SIGNATURE, SHORT_HEADER, CUT_IN_SAMPLES, DIRECTORY, REJECTED, VALID };
+
+std::string show_folder(module_file kind) {
+  std::string dir = make_temp_dir();
+  write_test_pictures(dir);
+  std::string path = dir + "/piisi.s3m";
+  made_module m = make_test_module();
+  switch (kind) {
+    case MISSING:
+      break;
+    case NO_SIGNATURE:
+      write_file(path, std::vector<uint8_t>(120, 'x'));
+      break;
+    case SHORT_HEADER:
+      write_file(path, std::vector<uint8_t>(m.bytes.begin(), m.bytes.begin() + 50));
+      break;
+    case CUT_IN_SAMPLES:
+      write_file(path, std::vector<uint8_t>(m.bytes.begin(), m.bytes.end() - 1000));
+      break;
+    case DIRECTORY:
+      std::filesystem::create_directory(path);
+      break;
+    case REJECTED: {  // the signature is there, and every extent fits, but it is no Scream Tracker 3 file
+      std::vector<uint8_t> b(120, 0);
+      std::memcpy(&b[44], "SCRM", 4);
+      write_file(path, b);
+      break;
+    }
+    case VALID:
+      write_test_module(dir);
+      break;
+  }
+  return dir;
+}
+
+TEST(Soundtrack, ModuleFileFaultsEndTheShowWithTheKitsLine) {
+  const struct {
+    module_file kind;
+    const char *err;
+    int status;
+  } cases[] = {
+      {MISSING, "MIDAS Error: File does not exist\n", 255},
+      {NO_SIGNATURE, "MIDAS Error: Invalid module file\n", 255},
+      {SHORT_HEADER, "MIDAS Error: Unexpected end of file\n", 255},
+      {CUT_IN_SAMPLES, "MIDAS Error: Unexpected end of file\n", 255},
+      {DIRECTORY, "MIDAS Error: Unable to read file\n", 255},
+      {REJECTED, "MIDAS Error: Invalid module file\n", 255},
+      {VALID, "", 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kind);
+    run_result r = run_mode13({"--headless", "--data", show_folder(c.kind), "--trace", "-"});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    if (c.status == 255)
+      EXPECT_EQ(r.out, "");  // the screen never left text mode: not one frame was shown
+    else
+      EXPECT_EQ(lines_of(r.out).size(), 984u);  // the whole show, with the music playing throughout
+  }
+}
+
+TEST(Soundtrack, EscapeAtTheStartStopsTheMusicQuietly) {
+  std::string dir = show_folder(VALID);
+  run_result r = run_mode13({"--headless", "--data", dir, "--trace", "-"}, "\x1b");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+  // With the machine's own sound devices (none here, usually): whatever the system tries stays off stderr.
+  r = run_mode13({"--data", dir}, "\x1b");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Soundtrack, NoAudioDeviceMeansSilenceAndNoMessage) {
+  std::string dir = show_folder(VALID);
+  run_result r = run_mode13({"--data", dir}, "\x1b", {"SDL_AUDIODRIVER=no-such-driver"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+std::vector<float> read_floats(const std::string &path) {
+  std::vector<uint8_t> raw = read_file(path);
+  std::vector<float> f(raw.size() / sizeof(float));
+  std::memcpy(f.data(), raw.data(), f.size() * sizeof(float));
+  return f;
+}
+
+// libopenmpt's own render of the module, as a player with default settings gives it.
+std::vector<float> reference_render(const std::vector<uint8_t> &module, int frames) {
+  std::ostringstream log;
+  openmpt::module player(module, log);
+  player.set_repeat_count(-1);
+  std::vector<float> out(2 * size_t(frames));
+  size_t done = 0;
+  while (done < size_t(frames)) {
+    size_t n = player.read_interleaved_stereo(SOUND_MIXING_RATE, std::min<size_t>(1024, frames - done), &out[2 * done]);
+    if (n == 0) break;
+    done += n;
+  }
+  return out;
+}
+
+double correlation(const float *a, const float *b, size_t n) {
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < n; i++) {
+    ab += double(a[i]) * b[i];
+    aa += double(a[i]) * a[i];
+    bb += double(b[i]) * b[i];
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+// SDL's disk driver stands in for a sound card: what the device was given is what the player mixed.
+TEST(Soundtrack, TheCardPlaysWhatThePlayerMixes) {
+  std::string dir = show_folder(VALID);
+  std::string audio = make_temp_dir() + "/audio.f32";
+  run_result r = run_mode13({"--data", dir}, "", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
+  ASSERT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err.find("MIDAS"), std::string::npos) << r.err;
+
+  const int compared = 3 * SOUND_MIXING_RATE;
+  std::vector<float> heard = read_floats(audio);
+  std::vector<float> mixed = reference_render(make_test_module().bytes, compared);
+  ASSERT_GT(heard.size(), size_t(2 * compared));
+  double energy = 0;
+  for (float v : heard) energy += double(v) * v;
+  EXPECT_GT(std::sqrt(energy / double(heard.size())), 0.01);
+
+  // The device outputs silence in whole blocks until the module starts, so the start lies on a block boundary.
+  double best = 0;
+  size_t best_lag = 0;
+  for (size_t lag = 0; lag + 2 * size_t(compared) <= heard.size(); lag += 2 * 1024) {
+    double c = correlation(&heard[lag], mixed.data(), 2 * size_t(compared));
+    if (c > best) best = c, best_lag = lag / 2;
+  }
+  EXPECT_GT(best, 0.99) << "best at frame " << best_lag;
+}
+
+// The kit in this process, with SDL's disk driver playing on its own thread: the ThreadSanitizer build runs it.
+TEST(SoundKitThreads, StartPlayStopFreeClose) {
+  std::string dir = show_folder(VALID);
+  std::string audio = dir + "/audio.f32";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+  sys_options saved = sys_opt;
+  sys_opt.data_dir = dir.c_str();
+  sys_opt.headless = false;
+
+  sound_set_defaults();
+  sound_init();
+  EXPECT_EQ(sound_active_device(), &sound_sdl_device);
+  sound_module *m = nullptr;
+  ASSERT_EQ(sound_load_module("piisi.s3m", 1, nullptr, &m), 0);
+  ASSERT_NE(m, nullptr);
+  sound_play_module(m, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  sound_stop_module(m);
+  EXPECT_EQ(sound_free_module(m), 0);
+  EXPECT_EQ(sound_free_module(nullptr), 0);
+  sound_close();
+  EXPECT_EQ(sound_active_device(), nullptr);
+  sound_close();  // a second close does nothing
+
+  sys_opt = saved;
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  std::vector<float> heard = read_floats(audio);
+  float peak = 0;
+  for (float v : heard) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.01f);
+}
+
+TEST(SoundKitThreads, LoadFailureKeepsNothing) {
+  std::string dir = show_folder(CUT_IN_SAMPLES);
+  sys_options saved = sys_opt;
+  sys_opt.data_dir = dir.c_str();
+  sys_opt.headless = true;
+  sound_set_defaults();
+  sound_init();
+  EXPECT_EQ(sound_active_device(), &sound_silent_device);
+  sound_module *m = reinterpret_cast<sound_module *>(&saved);  // must stay untouched
+  EXPECT_EQ(sound_load_module("piisi.s3m", 1, nullptr, &m), SOUND_ERR_END_OF_FILE);
+  EXPECT_EQ(m, reinterpret_cast<sound_module *>(&saved));
+  sound_close();
+  sys_opt = saved;
+}
+
+}  // namespace
