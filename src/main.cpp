@@ -3,7 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/sys.h"
+#include "platform/vid.h"
+#include "platform/vid_term.h"
 #include "show/show.h"
 
 static const char usage[] =
@@ -13,6 +17,7 @@ static const char usage[] =
     "the current folder.\n"
     "\n"
     "  --data DIR      read the five data files from DIR instead of the current folder\n"
+    "  --display NAME  where to show it: terminal (this terminal, in 24-bit colour) or none\n"
     "  --headless      no display and no sound device; a virtual clock, so it runs at full speed\n"
     "  --fps N         pace of the scene frames, frames a second (default 70, the VGA refresh rate)\n"
     "  --unpaced       no pacing: scene frames as fast as they are computed, as the original ran\n"
@@ -73,7 +78,25 @@ static void parse_size(const char *text) {
   sys_opt.record_height = h;
 }
 
+// Picks the display backend, refusing the ones that cannot work with the rest of the command line.
+static void choose_display(const char *name) {
+  if (!name) return;
+  const vid_driver *d = vid_find(name);
+  if (!d) bad_usage("--display wants terminal or none, not '%s'", name);
+  if (sys_opt.headless && d != &vid_null_driver) bad_usage("--headless shows nothing: it cannot go with --display %s", name);
+  if (d == &vid_term_driver) {
+    if (sys_opt.trace_path && std::strcmp(sys_opt.trace_path, "-") == 0)
+      bad_usage("--trace - would write into the picture of --display %s: trace to a file", name);
+    if (!isatty(STDOUT_FILENO)) {
+      std::fputs("mode13: --display terminal needs a terminal on standard output\n", stderr);
+      std::exit(2);
+    }
+  }
+  vid_select(d);
+}
+
 static void parse_command_line(int argc, char **argv) {
+  const char *display = nullptr;
   for (int i = 1; i < argc; i++) {
     const char *v;
     if (option(argc, argv, &i, "--help", nullptr)) {
@@ -84,6 +107,8 @@ static void parse_command_line(int argc, char **argv) {
       std::exit(0);
     } else if (option(argc, argv, &i, "--data", &v)) {
       sys_opt.data_dir = v;
+    } else if (option(argc, argv, &i, "--display", &v)) {
+      display = v;
     } else if (option(argc, argv, &i, "--headless", nullptr)) {
       sys_opt.headless = true;
     } else if (option(argc, argv, &i, "--fps", &v)) {
@@ -104,6 +129,7 @@ static void parse_command_line(int argc, char **argv) {
       bad_usage("unknown option '%s'", argv[i]);
     }
   }
+  choose_display(display);
 }
 
 int main(int argc, char **argv) {

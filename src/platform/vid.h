@@ -18,6 +18,8 @@ struct vid_driver {
 // No display at all: for headless runs and machines without a screen.
 extern const vid_driver vid_null_driver;
 
+// The backend called name on the command line ("terminal", "none"); null if there is none by that name.
+const vid_driver *vid_find(const char *name);
 // Chooses the backend used from the next vga_set_mode(0x13) on.
 void vid_select(const vid_driver *driver);
 // Brings the chosen backend up; called by the mode switch.
