@@ -344,6 +344,7 @@ TEST(TermDisplayOptions, RefusedWhereTheyCannotWork) {
   }
   std::string dir = make_temp_dir();
   write_test_pictures(dir);
+  write_test_module(dir);
   run_result r = run_mode13({"--headless", "--display", "none", "--data", dir});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.err, "");
@@ -398,6 +399,7 @@ class TerminalShow : public ::testing::Test {
     socket = "mode13-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     dir = make_temp_dir();
     write_test_pictures(dir);
+    write_test_module(dir);
     status_file = dir + "/status";
   }
   void TearDown() override {
