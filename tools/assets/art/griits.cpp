@@ -1,0 +1,4 @@
+#include "art/pictures.h"
+namespace art {
+tga::Picture griits() { return {}; }
+}
