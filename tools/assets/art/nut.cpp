@@ -25,7 +25,7 @@ const std::vector<Stop> copper = {{0.0, {2, 0, 0}},   {0.25, {18, 5, 2}},   {0.5
 constexpr double kScale = 50;           // pixels per world unit
 constexpr double kTilt = 0.6;           // radians from looking straight down
 constexpr double kHalfHeight = 0.42;    // the nut is 0.84 thick, 2 across the flats
-constexpr double kHexSide = 6.4 / 12;   // 12 tile columns of 1.5 sides make 320 pixels
+constexpr double kHexSide = 6.4 / 12;   // 8 tile columns of 1.5 sides make 320 pixels
 const V3 kView = {0, std::sin(kTilt), -std::cos(kTilt)};
 const V3 kRight = {1, 0, 0};
 const V3 kUp = {0, std::cos(kTilt), std::sin(kTilt)};
@@ -142,7 +142,7 @@ Tile tile_at(double x, double y) {
         // Distance to the hexagon's edge, flats at +-apothem in y.
         const double ax = std::abs(x - cx), ay = std::abs(y - cy);
         const double to_edge = std::max(ay, ax * 0.8660254037844386 + ay * 0.5);
-        best = {apothem - to_edge, ((c % 12) + 12) % 12, r};
+        best = {apothem - to_edge, ((c % 8) + 8) % 8, r};
       }
     }
   }
@@ -177,9 +177,13 @@ Rgb colour(const Shade& s) {
   return gradient(s.ramp == 0 ? steel : s.ramp == 1 ? brass : copper, s.level);
 }
 
+// A ray through the screen point, started well above the floor.
+V3 ray_origin(double sx, double sy) {
+  return kRight * ((sx - 160) / kScale) + kUp * ((100 - sy) / kScale) + V3{0, 0, kHalfHeight} - kView * 6;
+}
+
 Rgb trace(double sx, double sy) {
-  // A ray through the screen point, started well above the floor.
-  const V3 origin = kRight * ((sx - 160) / kScale) + kUp * ((100 - sy) / kScale) + V3{0, 0, kHalfHeight} - kView * 6;
+  const V3 origin = ray_origin(sx, sy);
   const double to_floor = -origin.z / kView.z;
   double t = 0;
   for (int i = 0; i < 160 && t < to_floor; ++i) {
@@ -192,6 +196,11 @@ Rgb trace(double sx, double sy) {
 }
 
 }  // namespace
+
+Rgb nut_floor(double x, double y) {
+  const V3 origin = ray_origin(x, y);
+  return colour(shade_floor(origin + kView * (-origin.z / kView.z)));
+}
 
 tga::Picture nut() {
   Palette pal{};
