@@ -40,7 +40,7 @@ tga::Picture griits() {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       const double dx = (x - 160) / 200.0, dy = (y - 100) / 140.0;
-      c.at(x, y) = gradient(night, std::clamp(0.75 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0));
+      c.at(x, y) = gradient(night, std::clamp(1.0 - 1.3 * std::sqrt(dx * dx + dy * dy), 0.0, 1.0));
     }
   stars(c, 0x9e37, 120, 0, 0, W, H, {44, 48, 63});
   bar(c, 2, 3);
@@ -53,8 +53,8 @@ tga::Picture griits() {
     return gradient(chrome, std::clamp(t, 0.0, 1.0));
   }, {1.8, 6.0, 1.8, {0, 0, 0}, 2.0});
 
-  auto ice_fill = [](double v) { return gradient(ice, 1.0 - v * 0.55); };
-  auto gold_fill = [](double v) { return gradient(copper, 0.98 - v * 0.5); };
+  auto ice_fill = [](double v) { return gradient(ice, 1.0 - v * 0.62); };
+  auto gold_fill = [](double v) { return gradient(copper, 0.98 - v * 0.6); };
   const Rgb rim{0, 0, 0};
   lettering(c, "to everyone watching", 2, 160, 68, ice_fill, rim);
   lettering(c, "to all tracker musicians", 2, 160, 88, ice_fill, rim);

@@ -86,7 +86,7 @@ void paint_space(Canvas& c) {
   stars(c, 0x7171, 160, 0, 0, W, H, {63, 63, 63});
 }
 
-void paint_planet(Canvas& c, const Palette& pal) {
+void paint_planet(Canvas& c) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       Rgb sum{};
@@ -103,7 +103,6 @@ void paint_planet(Canvas& c, const Palette& pal) {
       }
       if (touched) c.at(x, y) = sum;
     }
-  (void)pal;
 }
 
 }  // namespace
@@ -117,14 +116,14 @@ tga::Picture untitled() {
 
   Canvas c;
   paint_space(c);
-  paint_planet(c, pal);
+  paint_planet(c);
 
   const Mask title = rounded(text_mask("untitled", 7, 12), 2.3);
-  emboss(c, title, 160 - title.w / 2, 2, [](const Surface& s) {
+  emboss(c, title, 160 - title.w / 2, -5, [](const Surface& s) {
     const double t = s.v * 0.92 + 0.04 - s.ny * 0.25 + (s.light - 0.66) * 0.12;
     return gradient(ice, std::clamp(t, 0.0, 1.0));
   }, {2.2, 7.0, 2.0, {0, 0, 1}, 3.0});
-  lettering(c, "a mode13 production", 2, 160, 68, [](double v) { return gradient(ice, 0.98 - v * 0.45); },
+  lettering(c, "a mode13 production", 2, 160, 67, [](double v) { return gradient(ice, 0.98 - v * 0.45); },
             {0, 0, 1}, 3);
   return quantize(c, pal);
 }

@@ -194,9 +194,9 @@ std::vector<s3m::Sample> instruments() {
   using synth::to_sample;
   return {
       to_sample(kick(), "kick", "KICK.RAW", kC4, true, 64),
-      to_sample(snare(), "snare", "SNARE.RAW", kC4, true, 60),
-      to_sample(hat(0.07, 0.018, 0x4a7), "closed hat", "HAT.RAW", kC4, true, 30),
-      to_sample(hat(0.4, 0.12, 0x0be7), "open hat", "OPENHAT.RAW", kC4, true, 26),
+      to_sample(snare(), "snare", "SNARE.RAW", kC4, true, 64),
+      to_sample(hat(0.07, 0.018, 0x4a7), "closed hat", "HAT.RAW", kC4, true, 36),
+      to_sample(hat(0.4, 0.12, 0x0be7), "open hat", "OPENHAT.RAW", kC4, true, 32),
       to_sample(crash(), "crash", "CRASH.RAW", kC4, false, 40),
       to_sample(bass(), "bass", "BASS.RAW", kA1, true, 54),
       to_sample(pad(), "strings", "PAD.RAW", kC4, true, 64),

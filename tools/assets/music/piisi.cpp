@@ -50,8 +50,8 @@ const std::string snare_roll  = "C-4:v10:Q03 .:Q03 C-4:v14:Q03 .:Q03 | C-4:v18:Q
                                 "C-4:v28:Q02 .:Q02 C-4:v34:Q02 .:Q02 | C-4:v42:Q02 .:Q02 C-4:v50:Q02 C-4:v58:Q02";
 const std::string hats_off    = ". . C-4 . | . . C-4 . | . . C-4 . | . . C-4 .";
 const std::string hats_soft   = ". . C-4:v14 . | . . C-4:v16 . | . . C-4:v18 . | . . C-4:v20 C-4:v10";
-const std::string hats_run    = "C-4:v32 C-4:v18 C-4:i04 C-4:v18 | C-4:v32 C-4:v18 C-4:i04 C-4:v18 | "
-                                "C-4:v32 C-4:v18 C-4:i04 C-4:v18 | C-4:v32 C-4:v18 C-4:i04 C-4:v24";
+const std::string hats_run    = "C-4:v42 C-4:v22 C-4:i04 C-4:v22 | C-4:v42 C-4:v22 C-4:i04 C-4:v22 | "
+                                "C-4:v42 C-4:v22 C-4:i04 C-4:v22 | C-4:v42 C-4:v22 C-4:i04 C-4:v30";
 const std::string crash       = held("C-4");
 
 // ---- bass: octave eighths on the root, with a pickup into the next bar ------------------------

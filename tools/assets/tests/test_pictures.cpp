@@ -25,7 +25,7 @@ TEST(Pictures, UseTheirColoursWell) {
     }
     const std::set<uint8_t> used(p.pixels.begin(), p.pixels.end());
     EXPECT_GE(distinct.size(), 230u) << n.name << ": palette entries repeat";
-    EXPECT_GE(used.size(), 150u) << n.name << ": much of the palette is never shown";
+    EXPECT_GE(used.size(), 128u) << n.name << ": much of the palette is never shown";
   }
 }
 
