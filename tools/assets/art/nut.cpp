@@ -55,7 +55,8 @@ double nut(V3 p) {
   const double turn = std::atan2(c.y, c.x) / (2 * std::numbers::pi) + c.z / 0.16;
   const double thread = std::abs(turn - std::floor(turn) - 0.5) * 2;
   const double bore = 0.5 + 0.055 * thread + std::max(0.0, std::abs(c.z) - (kHalfHeight - 0.09)) * 1.4;
-  return std::max(d, (bore - r) * 0.7);
+  // Scaled so that the distance never overstates, even where thread and countersink add up.
+  return std::max(d, (bore - r) * 0.42);
 }
 
 V3 nut_normal(V3 p) {
