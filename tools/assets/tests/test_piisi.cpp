@@ -7,9 +7,12 @@
 
 #include "music/instruments.h"
 #include "music/piisi.h"
+#include "pitch.h"
 #include "preview/song_render.h"
 
 namespace {
+
+using testing_support::pitch;
 
 class Piisi : public ::testing::Test {
  protected:
@@ -98,21 +101,6 @@ TEST_F(Piisi, WrittenAsATrackerMusicianWould) {
       }
   EXPECT_TRUE(volume_column);
   for (const char* e : {"D", "K", "H", "G", "J", "Q", "S", "B"}) EXPECT_TRUE(effects.count(e)) << "effect " << e;
-}
-
-// Frequency of the strongest period between lo and hi Hz, by autocorrelation.
-double pitch(const preview::Render& r, double from_s, double lo, double hi) {
-  std::vector<double> x;
-  for (size_t i = static_cast<size_t>(from_s * r.rate); i < r.stereo.size() / 2 && x.size() < 8192; ++i)
-    x.push_back(r.stereo[2 * i] + r.stereo[2 * i + 1]);
-  double best = -1;
-  int best_lag = 1;
-  for (int lag = static_cast<int>(r.rate / hi); lag <= static_cast<int>(r.rate / lo); ++lag) {
-    double s = 0;
-    for (size_t i = 0; i + lag < x.size(); ++i) s += x[i] * x[i + lag];
-    if (s > best) { best = s; best_lag = lag; }
-  }
-  return static_cast<double>(r.rate) / best_lag;
 }
 
 TEST(PiisiInstruments, PlayInConcertPitch) {

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "pitch.h"
 #include "preview/song_render.h"
 #include "s3m/s3m_writer.h"
 
 namespace {
+
+using testing_support::pitch;
 
 uint16_t u16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) { return u16(b, at) | static_cast<uint32_t>(u16(b, at + 2)) << 16; }
@@ -149,21 +152,6 @@ TEST(S3mWriter, LibopenmptReadsWhatWasWritten) {
   EXPECT_EQ(mod.format_pattern_row_channel(0, 63, 2), "... ..v0C D04");
   EXPECT_EQ(mod.format_pattern_row_channel(1, 1, 1), "B-6 02v40 J37");
   EXPECT_EQ(mod.format_pattern_row_channel(1, 2, 1), "... .. .. ...");
-}
-
-// Frequency of the strongest period between lo and hi Hz, by autocorrelation.
-double pitch(const preview::Render& r, double from_s, double lo, double hi) {
-  std::vector<double> x;
-  for (size_t i = static_cast<size_t>(from_s * r.rate); i < r.stereo.size() / 2 && x.size() < 8192; ++i)
-    x.push_back(r.stereo[2 * i] + r.stereo[2 * i + 1]);
-  double best = -1;
-  int best_lag = 1;
-  for (int lag = static_cast<int>(r.rate / hi); lag <= static_cast<int>(r.rate / lo); ++lag) {
-    double s = 0;
-    for (size_t i = 0; i + lag < x.size(); ++i) s += x[i] * x[i + lag];
-    if (s > best) { best = s; best_lag = lag; }
-  }
-  return static_cast<double>(r.rate) / best_lag;
 }
 
 // One note of one instrument, rendered for a pattern's length.
