@@ -15,7 +15,6 @@
 #include "music/piisi.h"
 
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
