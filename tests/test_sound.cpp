@@ -164,38 +164,6 @@ TEST(Soundtrack, NoAudioDeviceMeansSilenceAndNoMessage) {
   EXPECT_EQ(r.err, "");
 }
 
-std::vector<float> read_floats(const std::string &path) {
-  std::vector<uint8_t> raw = read_file(path);
-  std::vector<float> f(raw.size() / sizeof(float));
-  std::memcpy(f.data(), raw.data(), f.size() * sizeof(float));
-  return f;
-}
-
-// libopenmpt's own render of the module, as a player with default settings gives it.
-std::vector<float> reference_render(const std::vector<uint8_t> &module, int frames) {
-  std::ostringstream log;
-  openmpt::module player(module, log);
-  player.set_repeat_count(-1);
-  std::vector<float> out(2 * size_t(frames));
-  size_t done = 0;
-  while (done < size_t(frames)) {
-    size_t n = player.read_interleaved_stereo(SOUND_MIXING_RATE, std::min<size_t>(1024, frames - done), &out[2 * done]);
-    if (n == 0) break;
-    done += n;
-  }
-  return out;
-}
-
-double correlation(const float *a, const float *b, size_t n) {
-  double ab = 0, aa = 0, bb = 0;
-  for (size_t i = 0; i < n; i++) {
-    ab += double(a[i]) * b[i];
-    aa += double(a[i]) * a[i];
-    bb += double(b[i]) * b[i];
-  }
-  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
-}
-
 // SDL's disk driver stands in for a sound card: what the device was given is what the player mixed.
 TEST(Soundtrack, TheCardPlaysWhatThePlayerMixes) {
   std::string dir = show_folder(VALID);

@@ -4,8 +4,12 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+
+#include <libopenmpt/libopenmpt.hpp>
+#include <png.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,8 +80,8 @@ static std::string slurp(const std::string &path) {
   return s.str();
 }
 
-run_result run_mode13(const std::vector<std::string> &args, const std::string &stdin_data,
-                      const std::vector<std::string> &env) {
+run_result run_program(const std::vector<std::string> &argv_in, const std::string &stdin_data,
+                       const std::vector<std::string> &env) {
   std::string dir = make_temp_dir();
   std::string in = dir + "/stdin", out = dir + "/stdout", err = dir + "/stderr";
   std::ofstream(in, std::ios::binary) << stdin_data;
@@ -91,10 +95,9 @@ run_result run_mode13(const std::vector<std::string> &args, const std::string &s
     dup2(fd_err, 2);
     for (const auto &e : env) putenv(strdup(e.c_str()));
     std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(MODE13_BINARY));
-    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    for (const auto &a : argv_in) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    execv(MODE13_BINARY, argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;
@@ -106,9 +109,68 @@ run_result run_mode13(const std::vector<std::string> &args, const std::string &s
   return r;
 }
 
+run_result run_mode13(const std::vector<std::string> &args, const std::string &stdin_data,
+                      const std::vector<std::string> &env) {
+  std::vector<std::string> argv = {MODE13_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, stdin_data, env);
+}
+
+bool on_path(const char *program) {
+  const char *path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string d; std::getline(dirs, d, ':');)
+    if (!d.empty() && access((d + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
 std::vector<std::string> lines_of(const std::string &text) {
   std::vector<std::string> lines;
   std::istringstream s(text);
   for (std::string line; std::getline(s, line);) lines.push_back(line);
   return lines;
+}
+
+std::vector<float> read_floats(const std::string &path) {
+  std::vector<uint8_t> raw = read_file(path);
+  std::vector<float> f(raw.size() / sizeof(float));
+  std::memcpy(f.data(), raw.data(), f.size() * sizeof(float));
+  return f;
+}
+
+// libopenmpt's own render of the module, as a player with default settings gives it.
+std::vector<float> reference_render(const std::vector<uint8_t> &module, int frames) {
+  std::ostringstream log;
+  openmpt::module player(module, log);
+  player.set_repeat_count(-1);
+  std::vector<float> out(2 * size_t(frames));
+  size_t done = 0;
+  while (done < size_t(frames)) {
+    size_t n = player.read_interleaved_stereo(44100, std::min<size_t>(1024, frames - done), &out[2 * done]);
+    if (n == 0) break;
+    done += n;
+  }
+  return out;
+}
+
+double correlation(const float *a, const float *b, size_t n) {
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < n; i++) {
+    ab += double(a[i]) * b[i];
+    aa += double(a[i]) * a[i];
+    bb += double(b[i]) * b[i];
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+std::vector<uint8_t> read_png_rgb(const std::string &path, int *width, int *height) {
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  if (width) *width = int(image.width);
+  if (height) *height = int(image.height);
+  return rgb;
 }

@@ -26,5 +26,20 @@ struct run_result {
 // env entries "NAME=value" are added to the environment.
 run_result run_mode13(const std::vector<std::string> &args, const std::string &stdin_data = "",
                       const std::vector<std::string> &env = {});
+// Runs any program (found on PATH) the same way; argv[0] is the program.
+run_result run_program(const std::vector<std::string> &argv, const std::string &stdin_data = "",
+                       const std::vector<std::string> &env = {});
+// True if program is an executable in a folder of PATH.
+bool on_path(const char *program);
 // Splits text into lines (without their newlines).
 std::vector<std::string> lines_of(const std::string &text);
+
+// The floats of a raw little-endian float file.
+std::vector<float> read_floats(const std::string &path);
+// libopenmpt's own render of a module from its start, interleaved stereo at 44100 Hz, as a player with
+// default settings gives it.
+std::vector<float> reference_render(const std::vector<uint8_t> &module, int frames);
+// Normalised cross-correlation of two sample runs of length n.
+double correlation(const float *a, const float *b, size_t n);
+// A PNG file's pixels as 8-bit red, green, blue, row by row; empty if it cannot be read.
+std::vector<uint8_t> read_png_rgb(const std::string &path, int *width = nullptr, int *height = nullptr);

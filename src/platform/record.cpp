@@ -98,7 +98,7 @@ static std::vector<std::string> encoder_arguments(bool mp4) {
                                 "-s", "320x200", "-framerate", rate, "-i", "pipe:0", "-probesize", "32",
                                 "-analyzeduration", "0", "-f", "f32le", "-ar", "44100", "-ac", "2", "-i", "pipe:3",
                                 "-map", "0:v", "-map", "1:a", "-fflags", "+bitexact", "-flags", "+bitexact",
-                                "-map_metadata", "-1", "-threads", "1"};
+                                "-map_metadata", "-1"};
   if (mp4) {
     // As the window's sharp scaling: nearest neighbour to the largest whole multiple that fits the 4:3
     // picture, then a smooth scale to its size, centred on black.
@@ -115,11 +115,13 @@ static std::vector<std::string> encoder_arguments(bool mp4) {
     std::snprintf(scale, sizeof scale,
                   "scale=%d:%d:flags=neighbor,scale=%d:%d:flags=bilinear,pad=%d:%d:%d:%d:black,setsar=1", 320 * n,
                   200 * n, pw, ph, w, h, (w - pw) / 2, (h - ph) / 2);
-    a.insert(a.end(), {"-vf", scale, "-c:v", "libx264", "-preset", "faster", "-crf", "16", "-pix_fmt", "yuv420p",
+    // A fixed thread count: x264's output depends on it, and by default it would follow the machine's cores.
+    a.insert(a.end(), {"-vf", scale, "-threads", "8", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p",
                        "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"});
   } else {
     // Lossless at the native size; players show the 5:6 sample aspect at 4:3, as a VGA monitor did.
-    a.insert(a.end(), {"-vf", "setsar=5/6", "-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4",
+    // FFV1's slices are coded independently, so its threads change the speed and never the bytes.
+    a.insert(a.end(), {"-vf", "setsar=5/6", "-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4", "-threads", "4",
                        "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"});
   }
   a.push_back(video_file.temp_path);

@@ -17,6 +17,8 @@ struct sound_device {
 
 // The sound card (whatever SDL's audio finds): mixes on SDL's audio thread, 1024 frames a block.
 extern const sound_device sound_sdl_device;
+// The recorder: the mix is pulled from the show's thread as show time advances (see record.h).
+extern const sound_device sound_capture_device;
 // No output at all: a machine without sound, and every headless run. Never renders.
 extern const sound_device sound_silent_device;
 

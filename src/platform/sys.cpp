@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/record.h"
+#include "platform/sound_device.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
 
@@ -53,6 +54,7 @@ bool sys_init(void) {
     record_settings rs = {sys_opt.record_path, sys_opt.wav_path, sys_opt.fps, sys_opt.record_width,
                           sys_opt.record_height, sys_opt.show_ms};
     if (!record_open(&rs)) return false;
+    sound_select_device(&sound_capture_device);
   }
   kbd_init();
   sys_at_exit(kbd_shutdown);
