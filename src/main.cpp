@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/sys.h"
+#include "platform/vid.h"
 #include "show/show.h"
 
 static const char usage[] =
@@ -14,6 +15,11 @@ static const char usage[] =
     "\n"
     "  --data DIR      read the five data files from DIR instead of the current folder\n"
     "  --headless      no display and no sound device; a virtual clock, so it runs at full speed\n"
+    "  --display D     where the show is seen: auto (default: a window when a window system is\n"
+    "                  reachable, else none), window, or none (unseen, on the real clock)\n"
+    "  --fullscreen    start the window full screen (F11 or Alt+Enter toggles it)\n"
+    "  --aspect A      4:3 (default: the shape a VGA monitor gave it) or square (1:1 pixels)\n"
+    "  --scaling S     sharp (default: whole multiples, then smoothed to size), nearest or smooth\n"
     "  --fps N         pace of the scene frames, frames a second (default 70, the VGA refresh rate)\n"
     "  --unpaced       no pacing: scene frames as fast as they are computed, as the original ran\n"
     "  --trace FILE    write one line per shown frame to FILE ('-' for standard output)\n"
@@ -59,7 +65,21 @@ static double parse_fps(const char *text) {
   return fps;
 }
 
+static sys_scaling parse_scaling(const char *text) {
+  if (!std::strcmp(text, "sharp")) return SCALING_SHARP;
+  if (!std::strcmp(text, "nearest")) return SCALING_NEAREST;
+  if (!std::strcmp(text, "smooth")) return SCALING_SMOOTH;
+  bad_usage("--scaling wants sharp, nearest or smooth, not '%s'", text);
+}
+
+static bool parse_square(const char *text) {
+  if (!std::strcmp(text, "4:3")) return false;
+  if (!std::strcmp(text, "square")) return true;
+  bad_usage("--aspect wants 4:3 or square, not '%s'", text);
+}
+
 static void parse_command_line(int argc, char **argv) {
+  const char *display = "auto";
   for (int i = 1; i < argc; i++) {
     const char *v;
     if (option(argc, argv, &i, "--help", nullptr)) {
@@ -80,10 +100,21 @@ static void parse_command_line(int argc, char **argv) {
       sys_opt.trace_path = v;
     } else if (option(argc, argv, &i, "--frames", &v)) {
       sys_opt.frames_dir = v;
+    } else if (option(argc, argv, &i, "--display", &v)) {
+      display = v;
+    } else if (option(argc, argv, &i, "--fullscreen", nullptr)) {
+      sys_opt.fullscreen = true;
+    } else if (option(argc, argv, &i, "--aspect", &v)) {
+      sys_opt.square_pixels = parse_square(v);
+    } else if (option(argc, argv, &i, "--scaling", &v)) {
+      sys_opt.scaling = parse_scaling(v);
     } else {
       bad_usage("unknown option '%s'", argv[i]);
     }
   }
+  const vid_driver *driver = vid_choose(display);
+  if (!driver) bad_usage("--display wants auto, window or none, not '%s'", display);
+  vid_select(driver);
 }
 
 int main(int argc, char **argv) {

@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdio>
 
+// How the window scales the 320x200 picture: sharp (whole multiples, then linear), nearest, or linear.
+enum sys_scaling { SCALING_SHARP, SCALING_NEAREST, SCALING_SMOOTH };
+
 // What the command line chose; read by every backend, set once before the show starts.
 struct sys_options {
   const char *data_dir;    // folder of the five data files; null for the current directory
@@ -10,6 +13,9 @@ struct sys_options {
   bool unpaced;            // scene frames as fast as computed
   const char *trace_path;  // one line per shown frame; "-" for standard output; null for none
   const char *frames_dir;  // one PNG per traced frame; null for none
+  bool fullscreen = false;          // the window starts full screen
+  bool square_pixels = false;       // 1:1 pixels (320:200) instead of the monitor's 4:3
+  sys_scaling scaling = SCALING_SHARP;
 };
 
 extern sys_options sys_opt;
