@@ -27,8 +27,9 @@ static const char usage[] =
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "Exit status: 1 after a complete show, 0 when Escape was waiting at the start,\n"
-    "255 after a sound error, 2 for a bad command line.\n";
+    "Exit status: 1 after a complete show, 0 when Escape was waiting at the start or the window\n"
+    "was closed, 255 after a sound error, 2 for a bad command line, 130 and 143 after SIGINT and\n"
+    "SIGTERM.\n";
 
 [[noreturn]] static void bad_usage(const char *fmt, const char *what) {
   std::fputs("mode13: ", stderr);
