@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -399,8 +400,28 @@ static void handle_event(const SDL_Event &e, bool *redraw) {
   }
 }
 
+// While SDL starts, the OpenGL and window-system libraries it loads may write warnings of their own to
+// standard error (a missing DRI driver, say): those are not for the viewer either. The show's thread
+// waits meanwhile, so nothing of the show's own is lost.
+static int mute_stderr(void) {
+  std::fflush(stderr);
+  int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  if (null >= 0) close(null);
+  return saved;
+}
+
+static void unmute_stderr(int saved) {
+  if (saved < 0) return;
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+}
+
 static void *window_main(void *) {
+  int saved = mute_stderr();
   bool ok = window_up();
+  unmute_stderr(saved);
   pthread_mutex_lock(&slot_lock);
   if (ok) {
     state = WINDOW_UP;
