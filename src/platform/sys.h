@@ -13,9 +13,9 @@ struct sys_options {
   bool unpaced;            // scene frames as fast as computed
   const char *trace_path;  // one line per shown frame; "-" for standard output; null for none
   const char *frames_dir;  // one PNG per traced frame; null for none
-  bool fullscreen = false;          // the window starts full screen
-  bool square_pixels = false;       // 1:1 pixels (320:200) instead of the monitor's 4:3
-  sys_scaling scaling = SCALING_SHARP;
+  bool fullscreen = false;              // the window starts full screen
+  bool square_pixels = false;           // 1:1 pixels (320:200) instead of the monitor's 4:3
+  sys_scaling scaling = SCALING_SHARP;  // how the window scales the picture
 };
 
 extern sys_options sys_opt;
