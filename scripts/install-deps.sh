@@ -4,7 +4,8 @@
 set -eu
 
 packages="build-essential cmake pkg-config zlib1g-dev libpng-dev googletest libgtest-dev libgmock-dev
-libbenchmark-dev libsdl2-dev libopenmpt-dev openmpt123 ffmpeg xvfb xdotool x11-apps imagemagick sox tmux"
+libbenchmark-dev libsdl2-dev libopenmpt-dev openmpt123 ffmpeg xvfb xdotool x11-apps imagemagick sox tmux
+time"
 
 missing=""
 for p in $packages; do

@@ -17,8 +17,13 @@ static const char usage[] =
     "the current folder.\n"
     "\n"
     "  --data DIR      read the five data files from DIR instead of the current folder\n"
-    "  --display NAME  where to show it: terminal (this terminal, in 24-bit colour) or none\n"
     "  --headless      no display and no sound device; a virtual clock, so it runs at full speed\n"
+    "  --display D     where the show is seen: auto (default: a window when a window system is\n"
+    "                  reachable, else this terminal, else none), window, terminal (24-bit colour\n"
+    "                  half blocks), or none (unseen, on the real clock)\n"
+    "  --fullscreen    start the window full screen (F11 or Alt+Enter toggles it)\n"
+    "  --aspect A      4:3 (default: the shape a VGA monitor gave it) or square (1:1 pixels)\n"
+    "  --scaling S     sharp (default: whole multiples, then smoothed to size), nearest or smooth\n"
     "  --fps N         pace of the scene frames, frames a second (default 70, the VGA refresh rate)\n"
     "  --unpaced       no pacing: scene frames as fast as they are computed, as the original ran\n"
     "  --trace FILE    write one line per shown frame to FILE ('-' for standard output)\n"
@@ -30,8 +35,9 @@ static const char usage[] =
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "Exit status: 1 after a complete show, 0 when Escape was waiting at the start,\n"
-    "255 after a sound error, 2 for a bad command line.\n";
+    "Exit status: 1 after a complete show, 0 when Escape was waiting at the start or the window\n"
+    "was closed, 255 after a sound error, 2 for a bad command line, 130 and 143 after SIGINT and\n"
+    "SIGTERM.\n";
 
 [[noreturn]] static void bad_usage(const char *fmt, const char *what) {
   std::fputs("mode13: ", stderr);
@@ -79,11 +85,14 @@ static void parse_size(const char *text) {
 }
 
 // Picks the display backend, refusing the ones that cannot work with the rest of the command line.
-static void choose_display(const char *name) {
-  if (!name) return;
-  const vid_driver *d = vid_find(name);
-  if (!d) bad_usage("--display wants terminal or none, not '%s'", name);
-  if (sys_opt.headless && d != &vid_null_driver) bad_usage("--headless shows nothing: it cannot go with --display %s", name);
+static void choose_display(const char *name, bool recording) {
+  if (recording && !std::strcmp(name, "auto")) name = "none";
+  const vid_driver *d = vid_choose(name);
+  if (!d) bad_usage("--display wants auto, window, terminal or none, not '%s'", name);
+  bool explicit_display = std::strcmp(name, "auto") && d != &vid_null_driver;
+  if (explicit_display && recording)
+    bad_usage("a recording is made offline and shows nothing: it cannot go with --display %s", name);
+  if (explicit_display && sys_opt.headless) bad_usage("--headless shows nothing: it cannot go with --display %s", name);
   if (d == &vid_term_driver) {
     if (sys_opt.trace_path && std::strcmp(sys_opt.trace_path, "-") == 0)
       bad_usage("--trace - would write into the picture of --display %s: trace to a file", name);
@@ -95,8 +104,21 @@ static void choose_display(const char *name) {
   vid_select(d);
 }
 
+static sys_scaling parse_scaling(const char *text) {
+  if (!std::strcmp(text, "sharp")) return SCALING_SHARP;
+  if (!std::strcmp(text, "nearest")) return SCALING_NEAREST;
+  if (!std::strcmp(text, "smooth")) return SCALING_SMOOTH;
+  bad_usage("--scaling wants sharp, nearest or smooth, not '%s'", text);
+}
+
+static bool parse_square(const char *text) {
+  if (!std::strcmp(text, "4:3")) return false;
+  if (!std::strcmp(text, "square")) return true;
+  bad_usage("--aspect wants 4:3 or square, not '%s'", text);
+}
+
 static void parse_command_line(int argc, char **argv) {
-  const char *display = nullptr;
+  const char *display = "auto";
   for (int i = 1; i < argc; i++) {
     const char *v;
     if (option(argc, argv, &i, "--help", nullptr)) {
@@ -125,11 +147,20 @@ static void parse_command_line(int argc, char **argv) {
       sys_opt.record_path = v;
     } else if (option(argc, argv, &i, "--wav", &v)) {
       sys_opt.wav_path = v;
+    } else if (option(argc, argv, &i, "--fullscreen", nullptr)) {
+      sys_opt.fullscreen = true;
+    } else if (option(argc, argv, &i, "--aspect", &v)) {
+      sys_opt.square_pixels = parse_square(v);
+    } else if (option(argc, argv, &i, "--scaling", &v)) {
+      sys_opt.scaling = parse_scaling(v);
     } else {
       bad_usage("unknown option '%s'", argv[i]);
     }
   }
-  choose_display(display);
+  // A recording is made offline: show time is virtual, nothing is shown or played aloud.
+  bool recording = sys_opt.record_path || sys_opt.wav_path;
+  choose_display(display, recording);
+  if (recording) sys_opt.headless = true;
 }
 
 int main(int argc, char **argv) {

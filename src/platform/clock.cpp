@@ -78,14 +78,18 @@ void wait_ms(int ms) {
   sleep_until(due_ms);
 }
 
-void clock_frame_due(bool scene_frame) {
+void clock_frame_due(bool scene_frame, bool first_of_scene) {
   if (virtual_clock) return;
-  if (!scene_frame) {
-    double now = since_start_ms();
+  double now = since_start_ms();
+  // Frame k of a scene is due k/fps after the scene's first frame, so a first frame that comes late (it had
+  // to be computed after a hold) moves its scene's due times; a later frame that comes late does not, and
+  // the frames after it catch up, so that the scene keeps its length and its place against the music.
+  if (!pacing || !scene_frame || first_of_scene) {
     if (due_ms < now) due_ms = now;
-    return;
+    if (!pacing) return;
   }
-  if (pacing) sleep_until(due_ms);
+  // A picture that follows a scene waits too: the scene's last frame gets its whole period.
+  sleep_until(due_ms);
 }
 
 void clock_frame_shown(void) {

@@ -7,8 +7,9 @@ void clock_init(bool virtual_time, double fps, bool paced);
 double clock_show_ms(void);
 // The run-time's wait: returns after ms milliseconds of show time, keeping the display alive meanwhile.
 void wait_ms(int ms);
-// Before a frame is shown: a scene frame waits for its due time, a picture is due at once.
-void clock_frame_due(bool scene_frame);
+// Before a frame is shown: waits for its due time, the end of the last frame's period or of the last wait.
+// A picture or a scene's first frame that comes later than that is due at once and starts the count afresh.
+void clock_frame_due(bool scene_frame, bool first_of_scene);
 // After a scene frame is shown: the next one is due 1000/fps ms later.
 void clock_frame_shown(void);
 // Calls on_advance with the new show time whenever virtual time moves on (null for none).

@@ -11,7 +11,8 @@
 void end_of_frame(const char *name, int k) {
   sys_poll();
   bool scene_frame = k != FRAME_PICTURE;
-  clock_frame_due(scene_frame);
+  vid_frame_finished();
+  clock_frame_due(scene_frame, k == 0);
   vid_present();
   char label[96];
   if (scene_frame)

@@ -49,8 +49,6 @@ bool sys_init(void) {
   if (!trace_open(sys_opt.trace_path, sys_opt.frames_dir)) return false;
   bool recording = sys_opt.record_path || sys_opt.wav_path;
   if (recording) {
-    // A recording is made offline: show time is virtual, nothing is shown or played aloud.
-    sys_opt.headless = true;
     record_settings rs = {sys_opt.record_path, sys_opt.wav_path, sys_opt.fps, sys_opt.record_width,
                           sys_opt.record_height, sys_opt.show_ms};
     if (!record_open(&rs)) return false;

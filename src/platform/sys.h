@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdio>
 
+// How the window scales the 320x200 picture: sharp (whole multiples, then linear), nearest, or linear.
+enum sys_scaling { SCALING_SHARP, SCALING_NEAREST, SCALING_SMOOTH };
+
 // What the command line chose; read by every backend, set once before the show starts.
 struct sys_options {
   const char *data_dir;    // folder of the five data files; null for the current directory
@@ -14,6 +17,9 @@ struct sys_options {
   const char *wav_path;     // the soundtrack as the show plays it, made offline; null for none
   int record_width, record_height;  // frame size of an .mp4 recording
   double show_ms;  // the show's length at this fps, for progress
+  bool fullscreen = false;              // the window starts full screen
+  bool square_pixels = false;           // 1:1 pixels (320:200) instead of the monitor's 4:3
+  sys_scaling scaling = SCALING_SHARP;  // how the window scales the picture
 };
 
 extern sys_options sys_opt;

@@ -36,6 +36,8 @@ bool trace_open(const char *path, const char *frames_dir) {
       std::fprintf(stderr, "mode13: cannot write %s: %s\n", path, std::strerror(errno));
       return false;
     }
+    // Line by line, so that a live run can be followed while it plays.
+    setvbuf(trace_file, nullptr, _IOLBF, 0);
   }
   return true;
 }
