@@ -1,6 +1,5 @@
 // The program as a user runs it: the command line, the Escape check, the running order and its trace.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -148,32 +147,6 @@ TEST(CommandLine, UnwritableTraceIsAnErrorBeforeTheShow) {
   EXPECT_EQ(lines_of(r.err).size(), 1u);
 }
 
-// Reads a palette PNG back as indices and 8-bit palette entries.
-static bool read_png(const std::string &path, std::vector<uint8_t> &indices, std::vector<png_color> &palette) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  bool ok = png_get_image_width(png, info) == 320 && png_get_image_height(png, info) == 200 &&
-            png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8;
-  png_colorp colours;
-  int count = 0;
-  png_get_PLTE(png, info, &colours, &count);
-  palette.assign(colours, colours + count);
-  indices.resize(64000);
-  for (int y = 0; y < 200; y++) png_read_row(png, indices.data() + y * 320, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return ok && count == 256;
-}
-
 TEST_F(Show, FramesAreWrittenAsPalettePngs) {
   std::string frames = dir + "/frames";
   auto r = headless({"--frames", frames});
@@ -181,14 +154,13 @@ TEST_F(Show, FramesAreWrittenAsPalettePngs) {
   size_t lines = lines_of(r.out).size(), pngs = 0;
   for (auto &e : std::filesystem::directory_iterator(frames)) pngs += e.path().extension() == ".png";
   EXPECT_EQ(pngs, lines);
-  std::vector<uint8_t> indices;
-  std::vector<png_color> palette;
-  ASSERT_TRUE(read_png(frames + "/00000.png", indices, palette));
+  png_frame frame;
+  ASSERT_TRUE(read_frame(frames + "/00000.png", &frame));
   auto file = test_picture(1);
-  EXPECT_EQ(indices[199 * 320 + 5], file[786 + 5]);
+  EXPECT_EQ(frame.indices[199 * 320 + 5], file[786 + 5]);
   for (int n : {0, 1, 100, 255}) {
     int red6 = file[18 + 3 * n + 2] >> 2;
-    EXPECT_EQ(palette[n].red, (red6 << 2) | (red6 >> 4)) << n;
+    EXPECT_EQ(frame.palette[n][0], (red6 << 2) | (red6 >> 4)) << n;
   }
-  EXPECT_EQ(palette[0].green, 255);  // green byte 255 -> 63 -> 255 again
+  EXPECT_EQ(frame.palette[0][1], 255);  // green byte 255 -> 63 -> 255 again
 }

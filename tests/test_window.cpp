@@ -119,41 +119,6 @@ struct live_run {
   }
 };
 
-struct png_frame {
-  std::vector<uint8_t> indices;
-  uint8_t palette[256][3] = {};
-};
-
-bool read_frame(const std::string &path, png_frame *frame) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  if (png_get_image_width(png, info) != 320 || png_get_image_height(png, info) != 200 ||
-      png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE)
-    longjmp(png_jmpbuf(png), 1);
-  png_colorp colours;
-  int n = 0;
-  png_get_PLTE(png, info, &colours, &n);
-  for (int i = 0; i < n && i < 256; i++) {
-    frame->palette[i][0] = colours[i].red;
-    frame->palette[i][1] = colours[i].green;
-    frame->palette[i][2] = colours[i].blue;
-  }
-  frame->indices.resize(64000);
-  for (int y = 0; y < 200; y++) png_read_row(png, frame->indices.data() + y * 320, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return true;
-}
-
 std::string frame_path(const live_run &run, size_t n) {
   char name[32];
   std::snprintf(name, sizeof name, "/%05zu.png", n);

@@ -174,3 +174,33 @@ std::vector<uint8_t> read_png_rgb(const std::string &path, int *width, int *heig
   if (height) *height = int(image.height);
   return rgb;
 }
+
+bool read_frame(const std::string &path, png_frame *frame) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  png_colorp colours;
+  int n = 0;
+  png_get_PLTE(png, info, &colours, &n);
+  if (png_get_image_width(png, info) != 320 || png_get_image_height(png, info) != 200 ||
+      png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8 || n != 256)
+    longjmp(png_jmpbuf(png), 1);
+  for (int i = 0; i < n; i++) {
+    frame->palette[i][0] = colours[i].red;
+    frame->palette[i][1] = colours[i].green;
+    frame->palette[i][2] = colours[i].blue;
+  }
+  frame->indices.resize(64000);
+  for (int y = 0; y < 200; y++) png_read_row(png, frame->indices.data() + y * 320, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return true;
+}

@@ -43,3 +43,11 @@ std::vector<float> reference_render(const std::vector<uint8_t> &module, int fram
 double correlation(const float *a, const float *b, size_t n);
 // A PNG file's pixels as 8-bit red, green, blue, row by row; empty if it cannot be read.
 std::vector<uint8_t> read_png_rgb(const std::string &path, int *width = nullptr, int *height = nullptr);
+
+// A frame written by --frames: 320x200 palette indices and the 256 8-bit palette entries.
+struct png_frame {
+  std::vector<uint8_t> indices;
+  uint8_t palette[256][3] = {};
+};
+// Reads such a frame; false unless it is a 320x200 8-bit palette PNG with 256 entries.
+bool read_frame(const std::string &path, png_frame *frame);
