@@ -1,6 +1,7 @@
 # The two commands: `make run` plays the show, `make test` builds and runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
 .PHONY: all deps build run test test-ubsan test-tsan bench previews clean
