@@ -49,7 +49,7 @@ void lettering(Canvas& canvas, std::string_view text, int scale, int cx, int y, 
   const Mask m = text_mask(text, scale, 0, space);
   const int x0 = cx - m.w / 2;
   // The rim reaches one pixel up and left and two down and right, so it doubles as a shadow.
-  auto set = [&](int x, int y) { return x >= 0 && y >= 0 && x < m.w && y < m.h && m.at(x, y) > 0; };
+  auto set = [&](int mx, int my) { return mx >= 0 && my >= 0 && mx < m.w && my < m.h && m.at(mx, my) > 0; };
   for (int yy = -1; yy <= m.h + 1; ++yy)
     for (int xx = -1; xx <= m.w + 1; ++xx) {
       bool near = false;

@@ -45,7 +45,7 @@ Wave snare() {
   synth::highpass(hiss, w.rate, 1200);
   synth::lowpass(hiss, w.rate, 7000);
   for (size_t i = 0; i < hiss.size(); ++i) {
-    const double t = i / w.rate;
+    const double t = static_cast<double>(i) / w.rate;
     const double body = (std::sin(2 * kPi * 185 * t) + 0.5 * std::sin(2 * kPi * 330 * t)) * decay(t, 0.045);
     w.samples.push_back(body * 0.8 + hiss[i] * 2.2 * decay(t, 0.085));
   }
@@ -86,7 +86,7 @@ Wave crash() {
   dark = bright;
   synth::lowpass(dark, w.rate, 4000);
   for (size_t i = 0; i < bright.size(); ++i) {
-    const double t = i / w.rate;
+    const double t = static_cast<double>(i) / w.rate;
     const double mix = decay(t, 0.35);
     w.samples.push_back((bright[i] * mix + dark[i] * (1 - mix)) * decay(t, 0.5) * std::min(1.0, t * 1500));
   }

@@ -40,7 +40,7 @@ Levels measure(const Render& r, double from, double to, double quiet_db) {
     sum += a * a + b * b;
     window_sum += a * a + b * b;
     if (++in_window == window || i + 1 == end) {
-      const bool quiet = db(std::sqrt(window_sum / (2.0 * in_window))) < quiet_db;
+      const bool quiet = db(std::sqrt(window_sum / (2.0 * static_cast<double>(in_window)))) < quiet_db;
       quiet_run = quiet ? quiet_run + static_cast<double>(in_window) / r.rate : 0;
       l.longest_quiet_s = std::max(l.longest_quiet_s, quiet_run);
       window_sum = 0;

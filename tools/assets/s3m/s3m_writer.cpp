@@ -17,15 +17,15 @@ class Bytes {
 
   size_t size() const { return data.size(); }
   void u8(uint8_t v) { data.push_back(v); }
-  void u16(uint16_t v) { u8(v & 0xFF); u8(v >> 8); }
-  void u32(uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
+  void u16(uint16_t v) { u8(static_cast<uint8_t>(v & 0xFF)); u8(static_cast<uint8_t>(v >> 8)); }
+  void u32(uint32_t v) { u16(static_cast<uint16_t>(v & 0xFFFF)); u16(static_cast<uint16_t>(v >> 16)); }
   void text(const std::string& s, size_t width) {
     for (size_t i = 0; i < width; ++i) u8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
   }
   void zeros(size_t n) { data.insert(data.end(), n, 0); }
   // Parapointers count 16-byte paragraphs, so every block starts on one.
   void align16() { zeros((16 - size() % 16) % 16); }
-  void put_u16(size_t at, uint16_t v) { data[at] = v & 0xFF; data[at + 1] = v >> 8; }
+  void put_u16(size_t at, uint16_t v) { data[at] = static_cast<uint8_t>(v & 0xFF); data[at + 1] = static_cast<uint8_t>(v >> 8); }
   // The paragraph number of the current end, for a parapointer that has only 16 bits.
   uint16_t paragraph() const {
     if (size() >> 4 > 0xFFFF) throw std::invalid_argument("s3m: headers and patterns beyond the first megabyte");

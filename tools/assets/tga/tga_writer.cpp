@@ -5,7 +5,10 @@ namespace tga {
 std::vector<uint8_t> write(const Picture& picture) {
   std::vector<uint8_t> out;
   out.reserve(18 + 768 + kWidth * kHeight);
-  auto u16 = [&](int v) { out.push_back(v & 0xFF); out.push_back((v >> 8) & 0xFF); };
+  auto u16 = [&](int v) {
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  };
   out.push_back(0);  // no image ID
   out.push_back(1);  // colour map present
   out.push_back(1);  // uncompressed, colour-mapped
