@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "platform/scale.h"
+#include "scale.h"
 
 static void BM_scale_frame(benchmark::State &state) {
-  sys_scaling mode = sys_scaling(state.range(0));
+  scaling_mode mode = scaling_mode(state.range(0));
   int w = int(state.range(1)), h = int(state.range(2));
   std::vector<uint8_t> pixels(64000);
   for (int i = 0; i < 64000; i++) pixels[i] = uint8_t(i * 7 + i / 320);

@@ -5,9 +5,9 @@
 
 #include "display/screen.h"
 #include "pictures/picture.h"
-#include "platform/clock.h"
-#include "platform/sys.h"
-#include "platform/vga.h"
+#include "clock.h"
+#include "sys.h"
+#include "vga.h"
 #include "testkit.h"
 
 class Pictures : public ::testing::Test {
@@ -15,11 +15,11 @@ class Pictures : public ::testing::Test {
   std::string dir;
   void SetUp() override {
     dir = make_temp_dir();
-    sys_opt.data_dir = dir.c_str();
+    sys_set_data_folder(dir.c_str());
     clock_init(true, 70.0, false);  // the hold is a virtual wait
     std::memset(picture_buffer, 0, sizeof picture_buffer);
   }
-  void TearDown() override { sys_opt.data_dir = nullptr; }
+  void TearDown() override { sys_set_data_folder(nullptr); }
   void put(const char *name, const std::vector<uint8_t> &bytes) { write_file(dir + "/" + name, bytes); }
 };
 

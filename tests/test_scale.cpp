@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/scale.h"
+#include "scale.h"
 
 struct axis_case {
-  sys_scaling mode;
+  scaling_mode mode;
   int src, out;
 };
 
@@ -69,7 +69,7 @@ TEST(ScaleAxis, SharpPixelsAreEquallyWideAndNearestOnesAreNot) {
 }
 
 TEST(ScaleAxis, TapsStayInsideTheSource) {
-  for (sys_scaling mode : {SCALING_SHARP, SCALING_NEAREST, SCALING_SMOOTH})
+  for (scaling_mode mode : {SCALING_SHARP, SCALING_NEAREST, SCALING_SMOOTH})
     for (int out : {1, 7, 100, 320, 333, 641, 5000}) {
       axis_case c = {mode, 320, out};
       for (const scale_tap &t : taps_for(c)) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "display/screen.h"
-#include "platform/vga.h"
+#include "vga.h"
 
 struct rgb {
   int r, g, b;

@@ -13,9 +13,9 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 
-#include "platform/sound.h"
-#include "platform/sound_device.h"
-#include "platform/sys.h"
+#include "sound.h"
+#include "snd_devices.h"
+#include "sys.h"
 #include "s3m_maker.h"
 #include "testkit.h"
 
@@ -196,13 +196,12 @@ TEST(SoundKitThreads, StartPlayStopFreeClose) {
   std::string audio = dir + "/audio.f32";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
-  sys_options saved = sys_opt;
-  sys_opt.data_dir = dir.c_str();
-  sys_opt.headless = false;
+  sys_set_data_folder(dir.c_str());
+  sound_select_device(&snd_sdl_device, &snd_silent_device);
 
   sound_set_defaults();
   sound_init();
-  EXPECT_EQ(sound_active_device(), &sound_sdl_device);
+  EXPECT_EQ(sound_active_device(), &snd_sdl_device);
   sound_module *m = nullptr;
   ASSERT_EQ(sound_load_module("piisi.s3m", 1, nullptr, &m), 0);
   ASSERT_NE(m, nullptr);
@@ -215,7 +214,7 @@ TEST(SoundKitThreads, StartPlayStopFreeClose) {
   EXPECT_EQ(sound_active_device(), nullptr);
   sound_close();  // a second close does nothing
 
-  sys_opt = saved;
+  sys_set_data_folder(nullptr);
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
   std::vector<float> heard = read_floats(audio);
@@ -226,17 +225,17 @@ TEST(SoundKitThreads, StartPlayStopFreeClose) {
 
 TEST(SoundKitThreads, LoadFailureKeepsNothing) {
   std::string dir = show_folder(CUT_IN_SAMPLES);
-  sys_options saved = sys_opt;
-  sys_opt.data_dir = dir.c_str();
-  sys_opt.headless = true;
+  sys_set_data_folder(dir.c_str());
+  sound_select_device(&snd_silent_device, nullptr);
   sound_set_defaults();
   sound_init();
-  EXPECT_EQ(sound_active_device(), &sound_silent_device);
-  sound_module *m = reinterpret_cast<sound_module *>(&saved);  // must stay untouched
+  EXPECT_EQ(sound_active_device(), &snd_silent_device);
+  int untouched;
+  sound_module *m = reinterpret_cast<sound_module *>(&untouched);
   EXPECT_EQ(sound_load_module("piisi.s3m", 1, nullptr, &m), SOUND_ERR_END_OF_FILE);
-  EXPECT_EQ(m, reinterpret_cast<sound_module *>(&saved));
+  EXPECT_EQ(m, reinterpret_cast<sound_module *>(&untouched));
   sound_close();
-  sys_opt = saved;
+  sys_set_data_folder(nullptr);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "platform/vga.h"
-#include "platform/vid.h"
+#include "vga.h"
+#include "vid.h"
 
 namespace {
 
@@ -18,10 +18,10 @@ void fake_present(const uint8_t *pixels, const uint8_t *) {
   last_pixel = pixels[0];
 }
 void fake_idle(void) {}
-const vid_driver fake = {"fake", fake_open, fake_close, fake_present, fake_idle};
+const vid_driver fake = {fake_open, fake_close, fake_present, fake_idle};
 
 TEST(VidIdle, ShowsStoresDuringWaitsButNotAFinishedFrameBeforeItsTime) {
-  vid_select(&fake);
+  vid_register(&fake);
   vga_set_mode(VGA_MODE_13H);
   presents = 0;
 
@@ -53,7 +53,7 @@ TEST(VidIdle, ShowsStoresDuringWaitsButNotAFinishedFrameBeforeItsTime) {
   vga_memory[0] = 1;
   vid_idle();
   EXPECT_EQ(presents, 3) << "nothing is shown in text mode";
-  vid_select(nullptr);
+  vid_register(nullptr);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/vid_term.h"
+#include "vid_term.h"
 #include "testkit.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "display/screen.h"
 
-#include "platform/vga.h"
+#include "vga.h"
 
 uint8_t *const frame_buffer = vga_memory;
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "display/screen.h"
-#include "platform/clock.h"
-#include "platform/frame.h"
-#include "platform/sys.h"
+#include "clock.h"
+#include "frame.h"
+#include "sys.h"
 
 uint8_t picture_buffer[PICTURE_BUFFER_BYTES];
 
@@ -23,9 +23,9 @@ void load_picture(const char *name, uint8_t *buffer) {
     return;
   }
   std::fseek(f, PICTURE_HEADER_BYTES, SEEK_SET);
-  size_t got = std::fread(buffer, 1, PICTURE_MAP_BYTES, f);
-  got = std::fread(buffer + PICTURE_MAP_BYTES, 1, PICTURE_PIXEL_BYTES, f);
-  (void)got;  // a short file simply leaves the rest of the buffer as it was
+  // A short file simply leaves the rest of the buffer as it was.
+  if (std::fread(buffer, 1, PICTURE_MAP_BYTES, f) == PICTURE_MAP_BYTES)
+    std::fread(buffer + PICTURE_MAP_BYTES, 1, PICTURE_PIXEL_BYTES, f);
   std::fclose(f);
 }
 
@@ -42,5 +42,5 @@ void show_picture(const char *name) {
     for (int x = 0; x < SCREEN_WIDTH; x++)
       frame_buffer[y * SCREEN_WIDTH + x] = pixels[(SCREEN_HEIGHT - 1 - y) * SCREEN_WIDTH + x];
   end_of_frame(name, FRAME_PICTURE);
-  wait_ms(1000);
+  wait_ms(PICTURE_HOLD_MS);
 }

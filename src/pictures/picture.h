@@ -8,6 +8,7 @@ enum {
   PICTURE_PIXEL_BYTES = 64000,
   PICTURE_BUFFER_BYTES = PICTURE_MAP_BYTES + PICTURE_PIXEL_BYTES,
   TEXTURE_TAIL_BYTES = 1536,  // read by the rotozoom's sampler behind the texture's pixels
+  PICTURE_HOLD_MS = 1000,     // how long each picture stays
 };
 
 // Colour map (blue, green, red per entry) then pixels, bottom row first: file bytes 18..64785.
@@ -19,5 +20,5 @@ extern uint8_t *const texture_buffer;
 void load_picture(const char *name, uint8_t *buffer);
 // Makes the buffer's colour map the palette, each 8-bit component shifted down to 6 bits.
 void load_picture_palette(const uint8_t *buffer);
-// Loads the picture, sets its palette, copies it upright to the screen and holds it for 1000 ms.
+// Loads the picture, sets its palette, copies it upright to the screen and holds it for PICTURE_HOLD_MS.
 void show_picture(const char *name);

@@ -4,7 +4,7 @@
 
 #include "display/screen.h"
 #include "display/tables.h"
-#include "platform/frame.h"
+#include "frame.h"
 #include "scenes/tile_grid.h"
 
 void draw_flag_plasma_frame(int k) {

@@ -4,7 +4,7 @@
 
 #include "display/screen.h"
 #include "display/tables.h"
-#include "platform/frame.h"
+#include "frame.h"
 
 void draw_grey_tunnel_frame(int k) {
   // off turns the pattern around the centre, a moves the wave through the depth.
@@ -18,6 +18,8 @@ void draw_grey_tunnel_frame(int k) {
     frame_buffer[p] = uint8_t(v >> 8);
   }
 }
+
+static_assert((35000 + 419) / 420 == GREY_TUNNEL_FRAMES, "the frames of the turn to 35000");
 
 void scene_grey_tunnel(void) {
   load_ramp_palette(RAMP_GREY);

@@ -4,7 +4,7 @@
 
 #include "display/screen.h"
 #include "pictures/picture.h"
-#include "platform/frame.h"
+#include "frame.h"
 
 void draw_rotozoom_frame(float a) {
   // The sine's angle runs 1.1 times faster than the cosine's, so the matrix also scales: the zoom.
@@ -24,6 +24,18 @@ void draw_rotozoom_frame(float a) {
     }
   }
 }
+
+// The scene's loop, counted at compile time: single-precision sums fold exactly as they run.
+static constexpr int rotozoom_frame_count(void) {
+  int k = 0;
+  float a = 0.0f;
+  do {
+    k++;
+    a = rotozoom_next_angle(a);
+  } while (a < ROTOZOOM_ANGLE_LIMIT);
+  return k;
+}
+static_assert(rotozoom_frame_count() == ROTOZOOM_FRAMES, "the angle steps below the limit");
 
 void scene_rotozoom(const char *name) {
   load_picture(name, texture_buffer);

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+enum { ROTOZOOM_FRAMES = 200 };  // the angle steps that stay below ROTOZOOM_ANGLE_LIMIT
+
 // The sampler's 16-bit window from the texture's first pixel byte: rows past 199, or a negative index,
 // wrap into it (into the zero tail behind the picture, or round to its start).
 inline uint32_t rotozoom_window_index(int32_t v, int32_t u) { return (uint32_t(v) * 320u + uint32_t(u)) & 0xFFFF; }
@@ -13,7 +15,7 @@ inline uint32_t rotozoom_block_index(int32_t l, int32_t i, float C, float S) {
   return rotozoom_window_index(v, u);
 }
 // The angle of the frame after the one at a: a + 0.1, summed and kept in single precision.
-inline float rotozoom_next_angle(float a) { return a + 0.1f; }
+constexpr float rotozoom_next_angle(float a) { return a + 0.1f; }
 // The scene ends at the first angle that reaches this.
 constexpr float ROTOZOOM_ANGLE_LIMIT = 20.0f;
 

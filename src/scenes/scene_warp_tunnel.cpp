@@ -4,7 +4,7 @@
 
 #include "display/screen.h"
 #include "display/tables.h"
-#include "platform/frame.h"
+#include "frame.h"
 
 void draw_warp_tunnel_frame(int k) {
   // One phase moves the warp inward, turns the warped angle back and cycles the colours.
@@ -18,6 +18,8 @@ void draw_warp_tunnel_frame(int k) {
     frame_buffer[p] = uint8_t((w2 + uint32_t(t)) >> 8);
   }
 }
+
+static_assert((40000 + 419) / 420 == WARP_TUNNEL_FRAMES, "the frames of the turn to 40000");
 
 void scene_warp_tunnel(void) {
   load_ramp_palette(RAMP_RED_GREEN);

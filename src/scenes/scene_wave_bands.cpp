@@ -4,7 +4,7 @@
 
 #include "display/screen.h"
 #include "display/tables.h"
-#include "platform/frame.h"
+#include "frame.h"
 
 // Every index is masked to a multiple of 16: only one entry in sixteen is ever read.
 static inline uint32_t wave16(uint32_t index) { return uint32_t(wave_table[index & 0xFFF0]); }

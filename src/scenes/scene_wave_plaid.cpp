@@ -4,7 +4,7 @@
 
 #include "display/screen.h"
 #include "display/tables.h"
-#include "platform/frame.h"
+#include "frame.h"
 #include "scenes/tile_grid.h"
 
 // The colour of one column pair's pixel: a wave of three times the table value E, shifted by the frame.

@@ -1,8 +1,9 @@
 #include "show/music.h"
 
-#include "platform/sound.h"
+#include "sound.h"
 
-sound_module *module_handle;
+// The loaded soundtrack: filled by start_music, released by stop_music.
+static sound_module *module_handle;
 
 void start_music(void) {
   sound_set_defaults();

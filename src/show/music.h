@@ -1,11 +1,6 @@
 // Soundtrack control: the sound kit plays piisi.s3m in the background from start_music to stop_music.
 #pragma once
 
-struct sound_module;
-
-// The loaded soundtrack: filled by start_music, released by stop_music.
-extern sound_module *module_handle;
-
 // Sets the kit up, loads "piisi.s3m" and starts it playing; a kit failure ends the program (status 255).
 void start_music(void);
 // Stops the music, frees the module and shuts the kit down; a kit failure ends the program (status 255).

@@ -3,9 +3,9 @@
 #include "display/screen.h"
 #include "display/tables.h"
 #include "pictures/picture.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/sys.h"
+#include "clock.h"
+#include "keyboard.h"
+#include "sys.h"
 #include "scenes/scene_flag_plasma.h"
 #include "scenes/scene_grey_tunnel.h"
 #include "scenes/scene_rotozoom.h"
@@ -32,7 +32,7 @@ int run_show(void) {
   scene_grey_tunnel();
   scene_wave_plaid();
   show_picture("untitled.tga");
-  wait_ms(1000);
+  wait_ms(SHOW_EXTRA_PAUSE_MS);
   scene_flag_plasma();
   scene_warp_tunnel();
   scene_wave_bands();

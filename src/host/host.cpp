@@ -1,0 +1,30 @@
+#include "host.h"
+
+#include "clock.h"
+#include "display.h"
+#include "keyboard.h"
+#include "options.h"
+#include "record.h"
+#include "snd_devices.h"
+#include "sys.h"
+#include "trace.h"
+
+bool host_start(double show_ms) {
+  sys_set_data_folder(host_opt.data_dir);
+  sys_catch_signals();
+  if (!trace_open(host_opt.trace_path, host_opt.frames_dir)) return false;
+  if (host_opt.recording()) {
+    record_settings rs = {host_opt.record_path, host_opt.wav_path, host_opt.fps, host_opt.record_width,
+                          host_opt.record_height, show_ms};
+    if (!record_open(&rs)) return false;
+    sound_select_device(&snd_capture_device, nullptr);
+  } else if (host_opt.headless) {
+    sound_select_device(&snd_silent_device, nullptr);
+  } else {
+    sound_select_device(&snd_sdl_device, &snd_silent_device);
+  }
+  kbd_init();
+  clock_init(host_opt.headless, host_opt.fps, !host_opt.unpaced);
+  vid_register(vid_choose(host_opt.display));
+  return true;
+}

@@ -1,0 +1,163 @@
+#include "options.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "display.h"
+#include "sys.h"
+
+host_options host_opt;
+
+bool host_options::trace_on_stdout(void) const { return trace_path && !std::strcmp(trace_path, "-"); }
+
+static const char usage[] =
+    "Usage: mode13 [OPTION]...\n"
+    "Plays the mode13 show: a Scream Tracker 3 soundtrack with four pictures and six computed scenes\n"
+    "in 320x200, 256 colours. With no option it plays as the original did, from the data files in\n"
+    "the current folder.\n"
+    "\n"
+    "  --data DIR      read the five data files from DIR instead of the current folder\n"
+    "  --headless      no display and no sound device; a virtual clock, so it runs at full speed\n"
+    "  --display D     where the show is seen: auto (default: a window when a window system is\n"
+    "                  reachable, else this terminal, else none), window, terminal (24-bit colour\n"
+    "                  half blocks), or none (unseen, on the real clock)\n"
+    "  --fullscreen    start the window full screen (F11 or Alt+Enter toggles it)\n"
+    "  --aspect A      4:3 (default: the shape a VGA monitor gave it) or square (1:1 pixels)\n"
+    "  --scaling S     sharp (default: whole multiples, then smoothed to size), nearest or smooth\n"
+    "  --fps N         pace of the scene frames, frames a second (default 70, the VGA refresh rate)\n"
+    "  --unpaced       no pacing: scene frames as fast as they are computed, as the original ran\n"
+    "  --trace FILE    write one line per shown frame to FILE ('-' for standard output)\n"
+    "  --frames DIR    write each shown frame as DIR/NNNNN.png\n"
+    "  --record FILE   render the show offline, as fast as possible, to a video with its soundtrack:\n"
+    "                  FILE.mkv lossless at 320x200 (FFV1, FLAC), FILE.mp4 sharp-scaled (H.264, AAC)\n"
+    "  --record-size WxH  frame size of an .mp4 recording (default 1280x960)\n"
+    "  --wav FILE      render the soundtrack as the show plays it to a WAV file, offline\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Exit status: 1 after a complete show, 0 when Escape was waiting at the start or the window\n"
+    "was closed, 255 after a sound error, 2 for a bad command line, 130 and 143 after SIGINT and\n"
+    "SIGTERM.\n";
+
+[[noreturn]] static void bad_usage(const char *fmt, const char *what) {
+  char reason[512];
+  std::snprintf(reason, sizeof reason, fmt, what);
+  sys_fatal(2, "mode13: %s (see mode13 --help)", reason);
+}
+
+// Matches "--name" and "--name=value"; takes the value from the next argument when the option needs one.
+static bool option(int argc, char **argv, int *i, const char *name, const char **value) {
+  const char *arg = argv[*i];
+  size_t n = std::strlen(name);
+  if (std::strncmp(arg, name, n) != 0) return false;
+  if (!value) {
+    if (arg[n] == '=') bad_usage("%s takes no value", name);
+    return arg[n] == '\0';
+  }
+  if (arg[n] == '=') {
+    *value = arg + n + 1;
+  } else if (arg[n] == '\0') {
+    if (*i + 1 >= argc) bad_usage("%s needs a value", name);
+    *value = argv[++*i];
+  } else {
+    return false;
+  }
+  if (!**value) bad_usage("%s needs a value", name);
+  return true;
+}
+
+static double parse_fps(const char *text) {
+  char *end;
+  double fps = std::strtod(text, &end);
+  if (*end || !(fps >= 1.0 && fps <= 1000.0)) bad_usage("--fps wants a number from 1 to 1000, not '%s'", text);
+  return fps;
+}
+
+static void parse_size(const char *text) {
+  int w = 0, h = 0;
+  char end = 0;
+  if (std::sscanf(text, "%dx%d%c", &w, &h, &end) != 2 || w < 320 || h < 200 || w > 7680 || h > 4320 || w % 2 ||
+      h % 2)
+    bad_usage("--record-size wants an even WIDTHxHEIGHT from 320x200 to 7680x4320, not '%s'", text);
+  host_opt.record_width = w;
+  host_opt.record_height = h;
+}
+
+// Refuses the display that cannot work with the rest of the command line.
+static void check_display(const char *name, bool recording) {
+  if (recording && !std::strcmp(name, "auto")) name = "none";
+  const vid_driver *d = vid_choose(name);
+  if (!d) bad_usage("--display wants auto, window, terminal or none, not '%s'", name);
+  bool explicit_display = std::strcmp(name, "auto") && d != &vid_null_driver;
+  if (explicit_display && recording)
+    bad_usage("a recording is made offline and shows nothing: it cannot go with --display %s", name);
+  if (explicit_display && host_opt.headless) bad_usage("--headless shows nothing: it cannot go with --display %s", name);
+  if (d == &vid_term_driver) {
+    if (host_opt.trace_on_stdout())
+      bad_usage("--trace - would write into the picture of --display %s: trace to a file", name);
+    if (!isatty(STDOUT_FILENO)) sys_fatal(2, "mode13: --display terminal needs a terminal on standard output");
+  }
+  host_opt.display = name;
+}
+
+static scaling_mode parse_scaling(const char *text) {
+  if (!std::strcmp(text, "sharp")) return SCALING_SHARP;
+  if (!std::strcmp(text, "nearest")) return SCALING_NEAREST;
+  if (!std::strcmp(text, "smooth")) return SCALING_SMOOTH;
+  bad_usage("--scaling wants sharp, nearest or smooth, not '%s'", text);
+}
+
+static bool parse_square(const char *text) {
+  if (!std::strcmp(text, "4:3")) return false;
+  if (!std::strcmp(text, "square")) return true;
+  bad_usage("--aspect wants 4:3 or square, not '%s'", text);
+}
+
+void parse_command_line(int argc, char **argv) {
+  const char *display = "auto";
+  for (int i = 1; i < argc; i++) {
+    const char *v;
+    if (option(argc, argv, &i, "--help", nullptr)) {
+      std::fputs(usage, stdout);
+      sys_exit(0);
+    } else if (option(argc, argv, &i, "--version", nullptr)) {
+      std::puts("mode13 " MODE13_VERSION);
+      sys_exit(0);
+    } else if (option(argc, argv, &i, "--data", &v)) {
+      host_opt.data_dir = v;
+    } else if (option(argc, argv, &i, "--display", &v)) {
+      display = v;
+    } else if (option(argc, argv, &i, "--headless", nullptr)) {
+      host_opt.headless = true;
+    } else if (option(argc, argv, &i, "--fps", &v)) {
+      host_opt.fps = parse_fps(v);
+    } else if (option(argc, argv, &i, "--unpaced", nullptr)) {
+      host_opt.unpaced = true;
+    } else if (option(argc, argv, &i, "--trace", &v)) {
+      host_opt.trace_path = v;
+    } else if (option(argc, argv, &i, "--frames", &v)) {
+      host_opt.frames_dir = v;
+    } else if (option(argc, argv, &i, "--record-size", &v)) {
+      parse_size(v);
+    } else if (option(argc, argv, &i, "--record", &v)) {
+      host_opt.record_path = v;
+    } else if (option(argc, argv, &i, "--wav", &v)) {
+      host_opt.wav_path = v;
+    } else if (option(argc, argv, &i, "--fullscreen", nullptr)) {
+      host_opt.fullscreen = true;
+    } else if (option(argc, argv, &i, "--aspect", &v)) {
+      host_opt.square_pixels = parse_square(v);
+    } else if (option(argc, argv, &i, "--scaling", &v)) {
+      host_opt.scaling = parse_scaling(v);
+    } else {
+      bad_usage("unknown option '%s'", argv[i]);
+    }
+  }
+  // A recording is made offline: show time is virtual, nothing is shown or played aloud.
+  check_display(display, host_opt.recording());
+  if (host_opt.recording()) host_opt.headless = true;
+}
+

@@ -1,0 +1,10 @@
+// The host's sound devices, one file each, for the kit's sound_select_device.
+#pragma once
+#include "sound_device.h"
+
+// The sound card (whatever SDL's audio finds): mixes on SDL's audio thread, 1024 frames a block.
+extern const sound_device snd_sdl_device;
+// The recorder: the mix is pulled from the show's thread as show time advances (see record.h).
+extern const sound_device snd_capture_device;
+// No output at all: a machine without sound, and every headless run. Never renders.
+extern const sound_device snd_silent_device;

@@ -1,0 +1,10 @@
+// What the show showed: one trace line and optionally one PNG per shown frame.
+#pragma once
+#include <cstdint>
+
+// Opens the trace (path "-" is standard output) and the frames folder (made if missing); either may be null.
+// From then on every shown frame is traced, and the way out closes the trace. False, with one line on
+// stderr, if one cannot be opened.
+bool trace_open(const char *path, const char *frames_dir);
+// Writes a 320x200 palette PNG of these indices and 6-bit palette; false on failure.
+bool write_frame_png(const char *path, const uint8_t *pixels, const uint8_t *dac);

@@ -1,0 +1,518 @@
+// A window (SDL2): video memory and the DAC drawn sharp and at the VGA monitor's shape.
+//
+// The window lives on a thread of its own, which owns every SDL video call: it waits for events and for
+// frames, and draws. The show's thread makes no SDL call at all: it copies the frame into a shared slot
+// and signals, so that a slow renderer or a vsync that blocks can never hold the show's pace back, and so
+// that the window is redrawn, moved and resized even while the show computes its tables.
+//
+// With a GPU the scaling is two textures: nearest neighbour into a whole multiple, then linear into the
+// window. Where OpenGL is only a software rasterizer (llvmpipe and the like, as under Xvfb or in a VM),
+// it would cost a core or more, so the same scaling is done by scale.cpp straight into the window's pixels.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "display.h"
+#include "fit.h"
+#include "monotonic.h"
+#include "options.h"
+#include "scale.h"
+#include "sys.h"
+#include "vga.h"
+
+// The slot between the two threads, guarded by slot_lock.
+static pthread_mutex_t slot_lock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t slot_changed;  // on the monotonic clock: made in sdl_open
+static uint8_t slot_pixels[VGA_PIXELS];
+static uint8_t slot_dac[VGA_DAC_BYTES];
+static uint64_t slot_frames;  // frames handed over so far
+enum window_state { WINDOW_STARTING, WINDOW_UP, WINDOW_FAILED };
+static window_state state;
+static bool stop_asked;
+static char failure[256];
+
+static std::atomic<bool> viewer_left;   // the window was closed: the show ends at its next frame or wait
+static std::atomic<bool> display_lost;  // the X server went away: nothing is closed, see on_x11_lost
+static pthread_t window_thread;
+
+// The window thread's own state.
+static SDL_Window *window;
+static SDL_Renderer *renderer;      // null: drawn by the CPU into the window's surface
+static SDL_Surface *cpu_canvas;     // for a window surface whose pixels are not 32-bit RGB
+static scale_tap cpu_cols[16384], cpu_rows[16384];
+static int cpu_w, cpu_h;            // the rectangle the taps were made for
+static SDL_Texture *frame_texture;   // 320x200 ARGB, filled from the indices and the palette
+static SDL_Texture *scaled_texture;  // the integer multiple that the sharp scaling draws through
+static int scaled_w, scaled_h;
+static uint8_t shown_pixels[VGA_PIXELS];
+static uint8_t shown_dac[VGA_DAC_BYTES];
+
+// SDL's own messages are not for the viewer.
+static void silent_log(void *, int, SDL_LogPriority, const char *) {}
+
+#ifdef SDL_VIDEO_DRIVER_X11
+// Xlib's default handlers print to standard error and end the process from whichever thread they are on,
+// leaving the sound playing and the terminal raw: when the window is destroyed by another client, or the
+// X server goes away, the viewer has left instead. (Xlib is the one SDL loaded, found without linking it.)
+static XID x11_window;
+static Display *x11_display;
+static int (*x11_sync)(Display *, Bool);
+
+static int on_x11_error(Display *, XErrorEvent *e) {
+  if ((e->error_code == BadWindow || e->error_code == BadDrawable) && e->resourceid == x11_window) viewer_left = true;
+  return 0;  // anything else is left unsaid, as SDL's own requests that may fail expect
+}
+
+static int on_x11_lost(Display *) {
+  display_lost = true;
+  viewer_left = true;
+  sys_skip_destructors();  // see below
+  return 0;
+}
+
+// Called after on_x11_lost for the window's display: returning leaves that display dead, every later
+// call on it returning at once, so that the window thread winds down when the show ends.
+static void on_x11_lost_exit(Display *, void *) {}
+
+// The other connections (SDL's own, OpenGL's) would meet the dead server as they close, in SDL's shut-down
+// or in the libraries' destructors, and Xlib would end the process there or hang. So after a lost server
+// nothing is closed, and the process ends once the show's own shut-down is done, before any destructor.
+static void guard_x11(void) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  x11_window = info.info.x11.window;
+  x11_display = info.info.x11.display;
+  void *xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  auto set_error = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
+  auto set_lost = reinterpret_cast<XIOErrorHandler (*)(XIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (set_error) set_error(on_x11_error);
+  // libX11 1.7 and later; without it Xlib ends the process with status 1 after on_x11_lost.
+  auto set_lost_exit = reinterpret_cast<void (*)(Display *, void (*)(Display *, void *), void *)>(
+      dlsym(xlib, "XSetIOErrorExitHandler"));
+  if (set_lost && set_lost_exit) {
+    set_lost(on_x11_lost);
+    set_lost_exit(x11_display, on_x11_lost_exit, nullptr);
+  }
+  x11_sync = reinterpret_cast<int (*)(Display *, Bool)>(dlsym(xlib, "XSync"));
+  dlclose(xlib);
+}
+
+// The errors of the last requests arrive while this module's handler is still in force: SDL puts Xlib's
+// default back when it shuts down, and that one would print them.
+static void settle_x11(void) {
+  if (x11_sync && x11_display) x11_sync(x11_display, False);
+  x11_sync = nullptr;
+  x11_display = nullptr;
+  x11_window = 0;
+}
+#else
+static void guard_x11(void) {}
+static void settle_x11(void) {}
+#endif
+
+// The largest rectangle of the picture's shape inside a w x h output, centred.
+static SDL_Rect picture_rect(int w, int h) {
+  fit_rect r = host_opt.square_pixels ? fit_aspect(w, h, VGA_WIDTH, VGA_HEIGHT)
+                                      : fit_aspect(w, h, MONITOR_ASPECT_W, MONITOR_ASPECT_H);
+  return SDL_Rect{r.x, r.y, r.w, r.h};
+}
+
+// 1280x960 (1280x800 for square pixels), made smaller, at the same shape, when the desktop cannot hold
+// it with its title bar.
+static void default_window_size(int *w, int *h) {
+  *w = 1280;
+  *h = host_opt.square_pixels ? 800 : 960;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  enum { TITLE_BAR = 48 };  // not yet known before the window exists: a generous guess
+  int room_w = usable.w, room_h = usable.h > 2 * TITLE_BAR ? usable.h - TITLE_BAR : usable.h;
+  if (*w <= room_w && *h <= room_h) return;
+  double fit_w = double(room_w) / *w, fit_h = double(room_h) / *h;
+  double scale = fit_w < fit_h ? fit_w : fit_h;
+  *w = int(*w * scale);
+  *h = int(*h * scale);
+  if (*w < 320) *w = 320;
+  if (*h < 200) *h = 200;
+}
+
+// OpenGL that runs on the CPU costs far more than scale.cpp does.
+static bool renders_in_software(SDL_Renderer *r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  typedef const unsigned char *(*get_string_fn)(unsigned int);
+  auto get_string = reinterpret_cast<get_string_fn>(SDL_GL_GetProcAddress("glGetString"));
+  const char *name = get_string ? reinterpret_cast<const char *>(get_string(0x1F01 /* GL_RENDERER */)) : nullptr;
+  if (!name) return false;
+  const char *soft[] = {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"};
+  for (const char *s : soft)
+    if (std::strstr(name, s)) return true;
+  return false;
+}
+
+// A GPU renderer, or null for the CPU path. A renderer the user names in SDL_RENDER_DRIVER is taken as it is.
+static SDL_Renderer *make_renderer(void) {
+  // No SDL_RENDERER_PRESENTVSYNC: presenting returns at once, whatever the display's refresh rate.
+  const char *named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (named && *named) return SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+  SDL_Renderer *r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (r && renders_in_software(r)) {
+    SDL_DestroyRenderer(r);
+    r = nullptr;
+  }
+  return r;
+}
+
+static bool make_frame_texture(void) {
+  frame_texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VGA_WIDTH, VGA_HEIGHT);
+  if (!frame_texture) return false;
+  SDL_SetTextureScaleMode(frame_texture, host_opt.scaling == SCALING_SMOOTH ? SDL_ScaleModeLinear
+                                                                           : SDL_ScaleModeNearest);
+  return true;
+}
+
+static bool window_up(void) {
+  // The show's SIGINT and SIGTERM handlers must stay in force.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_LogSetOutputFunction(silent_log, nullptr);
+  // The CPU path's window surface goes straight to the window system, not through an OpenGL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  int w, h;
+  default_window_size(&w, &h);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (host_opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window = SDL_CreateWindow("mode13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window) return false;
+  SDL_SetWindowMinimumSize(window, 160, 100);
+  if (host_opt.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  renderer = make_renderer();
+  guard_x11();  // after the renderer, which may have made the window anew for OpenGL
+  if (renderer) {
+    if (!make_frame_texture()) return false;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    return true;
+  }
+  SDL_Surface *surface = SDL_GetWindowSurface(window);
+  if (!surface) return false;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window);
+  return true;
+}
+
+static void window_down(void) {
+  if (display_lost) {
+    window = nullptr;
+    renderer = nullptr;
+    frame_texture = scaled_texture = nullptr;
+    return;
+  }
+  if (cpu_canvas) SDL_FreeSurface(cpu_canvas);
+  cpu_canvas = nullptr;
+  cpu_w = cpu_h = 0;
+  if (scaled_texture) SDL_DestroyTexture(scaled_texture);
+  if (frame_texture) SDL_DestroyTexture(frame_texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  settle_x11();
+  scaled_texture = frame_texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  scaled_w = scaled_h = 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// The palette as 32-bit colours.
+static void palette_colours(uint32_t *argb) {
+  for (int i = 0; i < 256; i++) {
+    const uint8_t *e = shown_dac + 3 * i;
+    argb[i] = 0xFF000000u | uint32_t(dac_to_8bit(e[0])) << 16 | uint32_t(dac_to_8bit(e[1])) << 8 |
+              dac_to_8bit(e[2]);
+  }
+}
+
+static void fill_frame_texture(void) {
+  uint32_t argb[256];
+  palette_colours(argb);
+  void *texels;
+  int pitch;
+  if (SDL_LockTexture(frame_texture, nullptr, &texels, &pitch) != 0) return;
+  for (int y = 0; y < VGA_HEIGHT; y++) {
+    uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(texels) + y * pitch);
+    const uint8_t *src = shown_pixels + y * VGA_WIDTH;
+    for (int x = 0; x < VGA_WIDTH; x++) row[x] = argb[src[x]];
+  }
+  SDL_UnlockTexture(frame_texture);
+}
+
+// The sharp scaling's middle step: the frame blown up by whole numbers, as large as fits in the rectangle.
+static SDL_Texture *scaled_for(const SDL_Rect &dst) {
+  int mx = dst.w / VGA_WIDTH, my = dst.h / VGA_HEIGHT;
+  int w = VGA_WIDTH * (mx > 1 ? mx : 1), h = VGA_HEIGHT * (my > 1 ? my : 1);
+  if (scaled_texture && w == scaled_w && h == scaled_h) return scaled_texture;
+  if (scaled_texture) SDL_DestroyTexture(scaled_texture);
+  scaled_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!scaled_texture) return nullptr;
+  SDL_SetTextureScaleMode(scaled_texture, SDL_ScaleModeLinear);
+  scaled_w = w;
+  scaled_h = h;
+  return scaled_texture;
+}
+
+// The CPU path: the same scaling, drawn into the window's own pixels (or a canvas blitted to them).
+static void draw_cpu(void) {
+  SDL_Surface *surface = SDL_GetWindowSurface(window);
+  if (!surface || surface->w <= 0 || surface->h <= 0) return;
+  SDL_Rect dst = picture_rect(surface->w, surface->h);
+  if (dst.w > 16384 || dst.h > 16384) return;
+  if (dst.w != cpu_w || dst.h != cpu_h) {
+    scale_axis(host_opt.scaling, VGA_WIDTH, dst.w, cpu_cols);
+    scale_axis(host_opt.scaling, VGA_HEIGHT, dst.h, cpu_rows);
+    cpu_w = dst.w;
+    cpu_h = dst.h;
+  }
+  Uint32 format = surface->format->format;
+  SDL_Surface *canvas = surface;
+  if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+    if (!cpu_canvas || cpu_canvas->w != surface->w || cpu_canvas->h != surface->h) {
+      if (cpu_canvas) SDL_FreeSurface(cpu_canvas);
+      cpu_canvas = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (!cpu_canvas) return;
+    }
+    canvas = cpu_canvas;
+  }
+  uint32_t argb[256];
+  palette_colours(argb);
+  Uint32 black = SDL_MapRGB(canvas->format, 0, 0, 0);
+  SDL_Rect bars[4] = {{0, 0, canvas->w, dst.y},
+                      {0, dst.y + dst.h, canvas->w, canvas->h - dst.y - dst.h},
+                      {0, dst.y, dst.x, dst.h},
+                      {dst.x + dst.w, dst.y, canvas->w - dst.x - dst.w, dst.h}};
+  for (const SDL_Rect &b : bars)
+    if (b.w > 0 && b.h > 0) SDL_FillRect(canvas, &b, black);
+  if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return;
+  uint8_t *origin = static_cast<uint8_t *>(canvas->pixels) + dst.y * canvas->pitch + dst.x * 4;
+  scale_frame(shown_pixels, argb, cpu_cols, dst.w, cpu_rows, dst.h, reinterpret_cast<uint32_t *>(origin),
+              canvas->pitch);
+  if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+  if (canvas != surface) SDL_BlitSurface(canvas, nullptr, surface, nullptr);
+  SDL_UpdateWindowSurface(window);
+}
+
+// Draws the shown frame letterboxed into the window. Sharp: nearest neighbour up to a whole multiple, then
+// linear to the rectangle, so that every pixel keeps its colour at its centre and all are equally wide.
+static void draw(bool new_frame) {
+  if (!renderer) {
+    draw_cpu();
+    return;
+  }
+  if (new_frame) fill_frame_texture();
+  int ow, oh;
+  if (SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+  SDL_Rect dst = picture_rect(ow, oh);
+  SDL_Texture *scaled = host_opt.scaling == SCALING_SHARP ? scaled_for(dst) : nullptr;
+  if (scaled && SDL_SetRenderTarget(renderer, scaled) == 0) {
+    SDL_RenderCopy(renderer, frame_texture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+  } else {
+    scaled = frame_texture;
+  }
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, scaled, nullptr, &dst);
+  SDL_RenderPresent(renderer);
+}
+
+static void toggle_fullscreen(void) {
+  bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// Window controls only: the show itself reads no keys from the window.
+static void handle_event(const SDL_Event &e, bool *redraw) {
+  switch (e.type) {
+    case SDL_QUIT:
+      viewer_left = true;
+      SDL_HideWindow(window);  // gone at once, even while the show is busy with its tables
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        viewer_left = true;
+        SDL_HideWindow(window);
+      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                 e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+        *redraw = true;
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                            ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                             (e.key.keysym.mod & KMOD_ALT))))
+        toggle_fullscreen();
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      *redraw = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // Every texture is lost with the device: make them again.
+      if (!renderer) break;
+      if (scaled_texture) SDL_DestroyTexture(scaled_texture);
+      if (frame_texture) SDL_DestroyTexture(frame_texture);
+      scaled_texture = nullptr;
+      scaled_w = scaled_h = 0;
+      make_frame_texture();
+      *redraw = true;
+      break;
+    default:
+      break;
+  }
+}
+
+// While SDL starts, the OpenGL and window-system libraries it loads may write warnings of their own to
+// standard error (a missing DRI driver, say): those are not for the viewer either. The show's thread
+// waits meanwhile, so nothing of the show's own is lost.
+static int mute_stderr(void) {
+  std::fflush(stderr);
+  int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  if (null >= 0) close(null);
+  return saved;
+}
+
+static void unmute_stderr(int saved) {
+  if (saved < 0) return;
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+}
+
+static void *window_main(void *) {
+  int saved = mute_stderr();
+  bool ok = window_up();
+  unmute_stderr(saved);
+  pthread_mutex_lock(&slot_lock);
+  if (ok) {
+    state = WINDOW_UP;
+  } else {
+    state = WINDOW_FAILED;
+    std::snprintf(failure, sizeof failure, "%s", SDL_GetError());
+  }
+  pthread_cond_broadcast(&slot_changed);
+  pthread_mutex_unlock(&slot_lock);
+  if (!ok) {
+    window_down();
+    return nullptr;
+  }
+  uint64_t drawn = 0;
+  bool redraw = false, stop = false;
+  while (!stop) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle_event(e, &redraw);
+    bool new_frame = false;
+    pthread_mutex_lock(&slot_lock);
+    if (!stop_asked && slot_frames == drawn && !redraw) {
+      // A frame wakes this at once; events are looked at every few ms, which keeps the window responsive.
+      timespec until = monotonic_at(monotonic_ms() + 4.0);
+      pthread_cond_timedwait(&slot_changed, &slot_lock, &until);
+    }
+    stop = stop_asked;
+    if (slot_frames != drawn) {
+      std::memcpy(shown_pixels, slot_pixels, sizeof shown_pixels);
+      std::memcpy(shown_dac, slot_dac, sizeof shown_dac);
+      drawn = slot_frames;
+      new_frame = true;
+    }
+    pthread_mutex_unlock(&slot_lock);
+    if (!stop && (new_frame || redraw) && (frame_texture || !renderer)) draw(new_frame);
+    redraw = false;
+  }
+  window_down();
+  return nullptr;
+}
+
+// Hands pixels and palette to the window thread.
+static void hand_over(const uint8_t *pixels, const uint8_t *dac) {
+  pthread_mutex_lock(&slot_lock);
+  std::memcpy(slot_pixels, pixels, sizeof slot_pixels);
+  std::memcpy(slot_dac, dac, sizeof slot_dac);
+  slot_frames++;
+  pthread_cond_broadcast(&slot_changed);
+  pthread_mutex_unlock(&slot_lock);
+}
+
+static bool sdl_open(void) {
+  state = WINDOW_STARTING;
+  stop_asked = false;
+  viewer_left = false;
+  display_lost = false;
+  static bool made;
+  if (!made) {
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&slot_changed, &attr);
+    pthread_condattr_destroy(&attr);
+    made = true;
+  }
+  std::memset(slot_pixels, 0, sizeof slot_pixels);
+  std::memset(slot_dac, 0, sizeof slot_dac);
+  slot_frames = 0;
+  // Signals are for the show's thread: it alone may end the process.
+  sigset_t blocked, old;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGINT);
+  sigaddset(&blocked, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &blocked, &old);
+  int rc = pthread_create(&window_thread, nullptr, window_main, nullptr);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (rc != 0) {
+    std::fprintf(stderr, "mode13: cannot open a window (%s): the show plays unseen, on the real clock\n",
+                 std::strerror(rc));
+    return false;
+  }
+  pthread_mutex_lock(&slot_lock);
+  while (state == WINDOW_STARTING) pthread_cond_wait(&slot_changed, &slot_lock);
+  bool up = state == WINDOW_UP;
+  pthread_mutex_unlock(&slot_lock);
+  if (!up) {
+    pthread_join(window_thread, nullptr);
+    std::fprintf(stderr, "mode13: cannot open a window (%s): the show plays unseen, on the real clock\n",
+                 failure[0] ? failure : "no window system");
+  }
+  return up;
+}
+
+static void sdl_close(void) {
+  pthread_mutex_lock(&slot_lock);
+  stop_asked = true;
+  pthread_cond_broadcast(&slot_changed);
+  pthread_mutex_unlock(&slot_lock);
+  pthread_join(window_thread, nullptr);
+}
+
+// Closing the window is leaving the show, as Escape at the start is.
+static void sdl_present(const uint8_t *pixels, const uint8_t *dac) {
+  if (viewer_left) sys_exit(0);
+  hand_over(pixels, dac);
+}
+
+static void sdl_idle(void) {
+  if (viewer_left) sys_exit(0);
+}
+
+const vid_driver vid_sdl_driver = {sdl_open, sdl_close, sdl_present, sdl_idle};

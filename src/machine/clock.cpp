@@ -1,0 +1,93 @@
+#include "clock.h"
+
+#include <cstdint>
+
+#include "monotonic.h"
+#include "sys.h"
+#include "vid.h"
+
+static const clock_source system_clock = {monotonic_ms, monotonic_sleep_until};
+static const clock_source *source = &system_clock;
+static bool virtual_clock;
+static bool pacing = true;
+static double frame_ms = 1000.0 / 70.0;
+static int64_t waited_ms;     // virtual: sum of all waits
+static int64_t frames_shown;  // virtual: scene frames so far
+static double due_ms;         // real: when the next scene frame may be shown
+static double start_ms;       // real: the source's reading at the start
+static void (*listener)(double);
+
+void clock_use_source(const clock_source *s) { source = s ? s : &system_clock; }
+
+void clock_set_listener(void (*on_advance)(double)) { listener = on_advance; }
+
+static double since_start_ms(void) { return source->now_ms() - start_ms; }
+
+// Sleeps until show time target_ms, waking at least every few ms so that the display stays responsive.
+static void sleep_until(double target_ms) {
+  for (;;) {
+    sys_poll();
+    vid_idle();
+    double now = since_start_ms();
+    double left = target_ms - now;
+    if (left <= 0) return;
+    source->sleep_until_ms(start_ms + now + (left > 4.0 ? 4.0 : left));
+  }
+}
+
+void clock_init(bool virtual_time, double fps, bool paced) {
+  virtual_clock = virtual_time;
+  pacing = paced;
+  frame_ms = 1000.0 / fps;
+  waited_ms = 0;
+  frames_shown = 0;
+  due_ms = 0;
+  start_ms = source->now_ms();
+}
+
+double clock_real_ms(void) { return since_start_ms(); }
+
+double clock_show_ms(void) {
+  if (virtual_clock) return double(waited_ms) + double(frames_shown) * frame_ms;
+  return since_start_ms();
+}
+
+void wait_ms(int ms) {
+  sys_poll();
+  if (ms <= 0) return;
+  if (virtual_clock) {
+    waited_ms += ms;
+    if (listener) listener(clock_show_ms());
+    return;
+  }
+  // A wait that starts late still lasts its full length; the frames after it are due from its end.
+  double now = since_start_ms();
+  if (due_ms < now) due_ms = now;
+  due_ms += ms;
+  sleep_until(due_ms);
+}
+
+void clock_frame_due(bool scene_frame, bool first_of_scene) {
+  if (virtual_clock) return;
+  double now = since_start_ms();
+  // Frame k of a scene is due k/fps after the scene's first frame, so a first frame that comes late (it had
+  // to be computed after a hold) moves its scene's due times; a later frame that comes late does not, and
+  // the frames after it catch up, so that the scene keeps its length and its place against the music.
+  if (!pacing || !scene_frame || first_of_scene) {
+    if (due_ms < now) due_ms = now;
+    if (!pacing) return;
+  }
+  // A picture that follows a scene waits too: the scene's last frame gets its whole period.
+  sleep_until(due_ms);
+}
+
+void clock_frame_shown(void) {
+  if (virtual_clock) {
+    frames_shown++;
+    if (listener) listener(clock_show_ms());
+    return;
+  }
+  // Due times step from the previous due time, not from now: a late frame does not push the rest back.
+  due_ms += frame_ms;
+  if (!pacing) due_ms = since_start_ms();
+}

@@ -1,0 +1,12 @@
+// The DOS keyboard services, read from standard input without waiting and without echo.
+#pragma once
+
+// Puts a terminal on standard input into non-canonical, no-echo mode, keeping what was typed ahead;
+// the way out gives it back.
+void kbd_init(void);
+// Gives the terminal back its settings; safe to call more than once.
+void kbd_shutdown(void);
+// True if a key is waiting; never waits.
+bool key_waiting(void);
+// The waiting key as a code 0..255 (Escape is 27); waits for one if none is there.
+int read_key(void);

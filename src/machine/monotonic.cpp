@@ -1,0 +1,25 @@
+#include "monotonic.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+
+double monotonic_ms(void) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+timespec monotonic_at(double ms) {
+  int64_t ns = int64_t(std::ceil(ms * 1e6));  // never a little before
+  timespec t;
+  t.tv_sec = time_t(ns / 1000000000);
+  t.tv_nsec = long(ns % 1000000000);
+  return t;
+}
+
+void monotonic_sleep_until(double ms) {
+  timespec until = monotonic_at(ms);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}

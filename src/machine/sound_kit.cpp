@@ -1,0 +1,178 @@
+// The sound kit's operations over libopenmpt: loading, the stages from defaults to close, and the renderer.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <ostream>
+#include <vector>
+
+#include <libopenmpt/libopenmpt.hpp>
+
+#include "sound.h"
+#include "sound_device.h"
+#include "sys.h"
+
+struct sound_module {
+  openmpt::module *player;
+};
+
+// The kit's stages; each is set when it comes up and cleared as soon as it is shut down.
+static struct {
+  bool defaults_set;
+  bool device_open;
+} stage;
+
+static const sound_device *selected_device, *fallback_device;  // for the next sound_init
+static const sound_device *device;                             // the open device
+
+// Written by the show's thread only while the device is stopped; read by the device while it is started.
+static sound_module *playing;
+
+void sound_select_device(const sound_device *d, const sound_device *fallback) {
+  selected_device = d;
+  fallback_device = fallback;
+}
+
+const sound_device *sound_active_device(void) { return stage.device_open ? device : nullptr; }
+
+// A signal or any other way out must leave the sound silent and the device closed.
+static int close_step(int status) {
+  sound_close();
+  return status;
+}
+
+void sound_set_defaults(void) {
+  static bool close_registered;
+  stage = {};
+  stage.defaults_set = true;
+  device = nullptr;
+  playing = nullptr;
+  if (!close_registered) {
+    sys_at_exit(close_step);
+    close_registered = true;
+  }
+}
+
+void sound_init(void) {
+  // No sound card is no failure: the host's fallback is the silent device, and the show runs without sound.
+  const sound_device *d = selected_device;
+  if (!d || !d->open(SOUND_MIXING_RATE)) {
+    d = fallback_device;
+    if (!d || !d->open(SOUND_MIXING_RATE)) report_sound_error(SOUND_ERR_DEVICE_HARDWARE);
+  }
+  device = d;
+  stage.device_open = true;
+}
+
+// libopenmpt's loader warnings are for a tracker's user, not ours.
+static std::ostream &null_log(void) {
+  static std::ostream sink(nullptr);
+  return sink;
+}
+
+// Reads the whole file; 0 or a kit code. The file is closed either way.
+static int read_module_file(const char *name, std::vector<uint8_t> &bytes) {
+  errno = 0;
+  FILE *f = sys_open_data(name, "rb");
+  if (!f) return sound_open_error_code(errno);
+  int code = SOUND_OK;
+  try {
+    uint8_t chunk[65536];
+    for (;;) {
+      size_t n = std::fread(chunk, 1, sizeof chunk, f);
+      bytes.insert(bytes.end(), chunk, chunk + n);
+      if (n < sizeof chunk) break;
+    }
+    // A directory opens fine and fails its first read (EISDIR); so do I/O errors.
+    if (std::ferror(f)) code = errno == ENOMEM ? SOUND_ERR_OUT_OF_MEMORY : SOUND_ERR_FILE_READ;
+  } catch (const std::bad_alloc &) {
+    code = SOUND_ERR_OUT_OF_MEMORY;
+  }
+  std::fclose(f);
+  return code;
+}
+
+int sound_load_module(const char *name, int, void (*)(void), sound_module **out_handle) {
+  // Samples always live with the player, so there is nothing to hand to the device and nothing to call back.
+  std::vector<uint8_t> bytes;
+  int code = read_module_file(name, bytes);
+  if (code != SOUND_OK) return code;
+  // libopenmpt plays a cut-short module as far as it goes; the kit calls that a read past the end.
+  code = sound_check_s3m(bytes.data(), bytes.size());
+  if (code != SOUND_OK) return code;
+  sound_module *m = nullptr;
+  try {
+    m = new sound_module{nullptr};
+    m->player = new openmpt::module(bytes, null_log());
+    m->player->set_repeat_count(-1);  // the song starts again from the beginning when it ends
+  } catch (const std::bad_alloc &) {
+    code = SOUND_ERR_OUT_OF_MEMORY;
+  } catch (const std::exception &) {  // openmpt::exception: a module it rejects
+    code = SOUND_ERR_INVALID_MODULE;
+  }
+  if (code != SOUND_OK) {
+    if (m) delete m->player;
+    delete m;
+    return code;
+  }
+  *out_handle = m;
+  return SOUND_OK;
+}
+
+void sound_play_module(sound_module *handle, int) {
+  if (!stage.device_open || !handle) report_sound_error(SOUND_ERR_BAD_ARGUMENTS);
+  if (playing) device->stop();
+  playing = handle;  // the device is stopped: no render runs while the hand-over happens
+  device->start();   // from here on only the device's thread touches the module
+}
+
+void sound_stop_module(sound_module *handle) {
+  if (!handle || playing != handle) return;
+  device->stop();  // waits for a render in progress: the module is the show's thread's again
+  playing = nullptr;
+}
+
+int sound_free_module(sound_module *handle) {
+  if (!handle) return SOUND_OK;
+  sound_stop_module(handle);  // never free what the device may still be reading
+  delete handle->player;
+  delete handle;
+  return SOUND_OK;
+}
+
+void sound_render(float *out, int frames) {
+  int done = 0;
+  if (playing) {
+    try {
+      while (done < frames) {
+        size_t n = playing->player->read_interleaved_stereo(SOUND_MIXING_RATE, size_t(frames - done), out + 2 * done);
+        if (n == 0) break;
+        done += int(n);
+      }
+    } catch (...) {  // an exception must not cross into the device's thread; what is left stays silent
+    }
+  }
+  if (done < frames) std::memset(out + 2 * done, 0, sizeof(float) * 2 * size_t(frames - done));
+}
+
+void sound_close(void) {
+  if (!stage.defaults_set) return;
+  stage.defaults_set = false;
+  if (playing) {
+    device->stop();
+    playing = nullptr;
+  }
+  if (stage.device_open) {
+    stage.device_open = false;
+    int code = device->close();
+    device = nullptr;
+    if (code != SOUND_OK) {
+      // Already closed as far as it goes: the report must not try again.
+      char line[128];
+      std::snprintf(line, sizeof line, "FATAL MIDAS uninitialization failure: %s",
+                    sound_error_text[code > 0 && code < SOUND_ERROR_COUNT ? code : 1]);
+      sound_error_handler(line);
+    }
+  }
+}

@@ -1,0 +1,58 @@
+#include "sys.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdarg>
+#include <cstdlib>
+
+#include "vga.h"
+
+enum { MAX_EXIT_STEPS = 16 };
+static sys_exit_step exit_steps[MAX_EXIT_STEPS];
+static int exit_step_count;
+static std::atomic<bool> skip_destructors;
+
+void sys_at_exit(sys_exit_step step) {
+  if (exit_step_count < MAX_EXIT_STEPS) exit_steps[exit_step_count++] = step;
+}
+
+void sys_skip_destructors(void) { skip_destructors = true; }
+
+void sys_exit(int status) {
+  static bool exiting;
+  if (exiting) std::_Exit(status);  // a step that fails ends the process without running the rest again
+  exiting = true;
+  while (exit_step_count > 0) status = exit_steps[--exit_step_count](status);
+  std::fflush(nullptr);
+  if (skip_destructors) _exit(status);
+  std::exit(status);
+}
+
+void sys_fatal(int status, const char *format, ...) {
+  vga_set_mode(VGA_MODE_TEXT);  // no window or terminal picture may cover the line
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  sys_exit(status);
+}
+
+static volatile sig_atomic_t signal_caught;
+
+// Only a flag is set here: the shut-down itself runs on the show's thread, at the next frame or wait tick.
+static void on_signal(int sig) { signal_caught = sig; }
+
+void sys_catch_signals(void) {
+  struct sigaction sa = {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+void sys_poll(void) {
+  if (signal_caught) sys_exit(128 + signal_caught);
+}

@@ -1,0 +1,27 @@
+// The run-time under the show: the one way out, the signals that lead to it, and the data files.
+#pragma once
+#include <cstdio>
+
+// A shut-down step: given the status the process is about to end with, returns the one to end with
+// (another only when the step could not finish something it promised, such as an output file).
+typedef int (*sys_exit_step)(int status);
+
+// Adds a step to the way out; the steps run once each, the latest added first.
+void sys_at_exit(sys_exit_step step);
+// The one way out of the program: runs the shut-down steps, flushes every stream, ends with the status.
+[[noreturn]] void sys_exit(int status);
+// Back to text mode, so that it can be read, one line on standard error, then out through sys_exit.
+[[noreturn]] void sys_fatal(int status, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// The process ends without running the libraries' destructors, once the steps are done: for a display
+// whose server went away, which those destructors would meet again. Safe from any thread.
+void sys_skip_destructors(void);
+
+// From now on SIGINT and SIGTERM end the show at its next frame or wait, with status 128 + the signal.
+void sys_catch_signals(void);
+// Ends the show now if such a signal came in; called at every frame and every tick of a wait.
+void sys_poll(void);
+
+// The folder that holds the five data files; null or "" for the current one.
+void sys_set_data_folder(const char *folder);
+// Opens a data file of the show by its bare name, in the data folder; null and errno set on failure.
+FILE *sys_open_data(const char *name, const char *mode);
