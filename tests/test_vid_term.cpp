@@ -143,10 +143,27 @@ frame picture_frame(int seed) {
   return f;
 }
 
-int64_t rgb_of(const frame &f, int index) {
-  int64_t rgb = 0;
-  for (int k = 0; k < 3; k++) rgb = rgb << 8 | (f.dac[size_t(3 * index + k)] * 255 + 31) / 63;
-  return rgb;
+// The colours of the four test pictures as the program's own frame files have them: the terminal must
+// show each palette entry as every other output does.
+const std::vector<png_frame> &pictures_as_framed(void) {
+  static std::vector<png_frame> frames;
+  if (!frames.empty()) return frames;
+  std::string dir = make_temp_dir();
+  write_test_pictures(dir);
+  write_test_module(dir);
+  run_result r = run_mode13({"--headless", "--data", dir, "--frames", dir + "/frames"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  for (const char *shown : {"00000", "00285", "00782", "00983"}) {  // the four pictures' frames
+    png_frame f;
+    EXPECT_TRUE(read_frame(dir + "/frames/" + shown + ".png", &f)) << shown;
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+int64_t rgb_of(int seed, int index) {
+  const uint8_t *c = pictures_as_framed()[size_t(seed - 1)].palette[index];
+  return int64_t(c[0]) << 16 | c[1] << 8 | c[2];
 }
 
 std::string encode(term_canvas *canvas, const frame &f) {
@@ -178,6 +195,21 @@ TEST(TermCanvas, LargestCentredFourByThreeArea) {
     EXPECT_EQ(canvas.height, c.height) << c.cols << "x" << c.rows;
     EXPECT_EQ(canvas.left, c.left) << c.cols << "x" << c.rows;
     EXPECT_EQ(canvas.top, c.top) << c.cols << "x" << c.rows;
+  }
+}
+
+// Every palette entry of every picture reaches the terminal in the colour the frame files give it.
+TEST(TermEncoder, ColoursAreTheFrameFilesColours) {
+  for (int seed = 1; seed <= 4; seed++) {
+    frame f = picture_frame(seed);
+    term_canvas canvas;
+    term_canvas_layout(&canvas, 4, 2);
+    for (int index = 0; index < 256; index++) {
+      std::fill(f.pixels.begin(), f.pixels.end(), uint8_t(index));
+      term_model screen(4, 2);
+      screen.feed(encode(&canvas, f));
+      ASSERT_EQ(screen.half(1, 0, false), rgb_of(seed, index)) << "picture " << seed << ", entry " << index;
+    }
   }
 }
 
@@ -459,7 +491,7 @@ class TerminalShow : public ::testing::Test {
               int64_t lo = 255, hi = 0, v = got >> shift & 255;
               for (int y = y0; y < y1; y++)
                 for (int x = x0; x < x1; x++) {
-                  int64_t c = rgb_of(f, f.pixels[size_t(y) * 320 + size_t(x)]) >> shift & 255;
+                  int64_t c = rgb_of(seed, f.pixels[size_t(y) * 320 + size_t(x)]) >> shift & 255;
                   lo = std::min(lo, c);
                   hi = std::max(hi, c);
                 }
