@@ -30,7 +30,7 @@ extern const char *const sound_error_text[SOUND_ERROR_COUNT];
 
 // First kit call: marks every stage as not started and takes the default settings.
 void sound_set_defaults(void);
-// Chooses the output device (the silent one when none can be opened) and starts the player; reports its own failures.
+// Opens the selected output device (its fallback when it has none) and starts the player; reports its own failures.
 void sound_init(void);
 // Reads a module from the data folder; 0 and *out_handle set, or an error code with nothing kept and the file closed.
 int sound_load_module(const char *name, int add_samples_to_device, void (*sample_callback)(void),
