@@ -20,6 +20,7 @@
 
 #include "clock.h"
 #include "fit.h"
+#include "rec_pending.h"
 #include "sound.h"
 #include "sys.h"
 #include "vga.h"
@@ -27,11 +28,6 @@
 extern char **environ;
 
 constexpr int AUDIO_RATE = SOUND_MIXING_RATE, EXIT_RECORDING_FAILED = 3;
-
-// A file written under a temporary name beside its final one, renamed only once it is complete.
-struct pending_file {
-  std::string final_path, temp_path;
-};
 
 static bool active;
 static record_settings cfg;
@@ -48,46 +44,6 @@ static bool progress_shown;
 static bool ends_with(const char *s, const char *suffix) {
   size_t n = std::strlen(s), m = std::strlen(suffix);
   return n >= m && std::strcmp(s + n - m, suffix) == 0;
-}
-
-// Makes an empty temporary file in the folder of path, so that the final rename never crosses file systems.
-static bool make_pending(const char *path, pending_file *out) {
-  std::string p = path;
-  size_t slash = p.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : p.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
-  std::string tmpl = folder + (folder.back() == '/' ? "" : "/") + "." + base + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    std::fprintf(stderr, "mode13: cannot write %s: %s\n", path, std::strerror(errno));
-    return false;
-  }
-  // mkstemp makes the file private; the finished file gets the permissions any new file would.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  close(fd);
-  out->final_path = path;
-  out->temp_path = name.data();
-  return true;
-}
-
-static void drop_pending(pending_file *f) {
-  if (!f->temp_path.empty()) unlink(f->temp_path.c_str());
-  f->temp_path.clear();
-}
-
-static bool keep_pending(pending_file *f) {
-  if (f->temp_path.empty()) return true;
-  bool ok = std::rename(f->temp_path.c_str(), f->final_path.c_str()) == 0;
-  if (!ok) {
-    std::fprintf(stderr, "mode13: cannot write %s: %s\n", f->final_path.c_str(), std::strerror(errno));
-    unlink(f->temp_path.c_str());
-  }
-  f->temp_path.clear();
-  return ok;
 }
 
 // The encoder's arguments: a list handed to exec, never a shell line, so no file name can change them.
