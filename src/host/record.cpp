@@ -20,6 +20,7 @@
 
 #include "clock.h"
 #include "fit.h"
+#include "rec_ffmpeg_args.h"
 #include "rec_pending.h"
 #include "sound.h"
 #include "sys.h"
@@ -46,42 +47,6 @@ static bool ends_with(const char *s, const char *suffix) {
   return n >= m && std::strcmp(s + n - m, suffix) == 0;
 }
 
-// The encoder's arguments: a list handed to exec, never a shell line, so no file name can change them.
-static std::vector<std::string> encoder_arguments(bool mp4) {
-  char rate[32], audio_rate[16], scale[160];
-  std::snprintf(rate, sizeof rate, "%.6g", cfg.fps);
-  std::snprintf(audio_rate, sizeof audio_rate, "%d", AUDIO_RATE);
-  std::vector<std::string> a = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-                                // Raw inputs need no probing; a long probe of one pipe would starve the other.
-                                "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                "-s", "320x200", "-framerate", rate, "-i", "pipe:0", "-probesize", "32",
-                                "-analyzeduration", "0", "-f", "f32le", "-ar", audio_rate, "-ac", "2", "-i", "pipe:3",
-                                "-map", "0:v", "-map", "1:a", "-fflags", "+bitexact", "-flags", "+bitexact",
-                                "-map_metadata", "-1"};
-  if (mp4) {
-    // As the window's sharp scaling: nearest neighbour to the largest whole multiple that fits the 4:3
-    // picture, then a smooth scale to its size, centred on black.
-    int w = cfg.width, h = cfg.height;
-    fit_rect picture = fit_aspect(w, h, MONITOR_ASPECT_W, MONITOR_ASPECT_H);
-    int pw = picture.w & ~1, ph = picture.h & ~1;  // yuv420p wants even sizes
-    int n = pw / 320 < ph / 200 ? pw / 320 : ph / 200;
-    if (n < 1) n = 1;
-    std::snprintf(scale, sizeof scale,
-                  "scale=%d:%d:flags=neighbor,scale=%d:%d:flags=bilinear,pad=%d:%d:%d:%d:black,setsar=1", 320 * n,
-                  200 * n, pw, ph, w, h, (w - pw) / 2, (h - ph) / 2);
-    // A fixed thread count: x264's output depends on it, and by default it would follow the machine's cores.
-    a.insert(a.end(), {"-vf", scale, "-threads", "8", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p",
-                       "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"});
-  } else {
-    // Lossless at the native size; players show the 5:6 sample aspect at 4:3, as a VGA monitor did.
-    // FFV1's slices are coded independently, so its threads change the speed and never the bytes.
-    a.insert(a.end(), {"-vf", "setsar=5/6", "-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4", "-threads", "4",
-                       "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"});
-  }
-  a.push_back(video_file.temp_path);
-  return a;
-}
-
 // Bytes waiting for one of the encoder's pipes. The encoder reads its two inputs in an order of its own
 // (at start-up it reads one alone), so neither pipe may be allowed to block the other: both are
 // non-blocking, and whatever a pipe cannot take yet waits here.
@@ -99,7 +64,7 @@ static bool start_encoder(bool mp4) {
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, vp[0], 0);
   posix_spawn_file_actions_adddup2(&fa, ap[0], 3);
-  auto args = encoder_arguments(mp4);
+  auto args = ffmpeg_arguments(&cfg, mp4, video_file.temp_path);
   std::vector<char *> argv;
   for (auto &s : args) argv.push_back(s.data());
   argv.push_back(nullptr);
