@@ -22,6 +22,7 @@
 #include "fit.h"
 #include "rec_ffmpeg_args.h"
 #include "rec_pending.h"
+#include "rec_wav.h"
 #include "sound.h"
 #include "sys.h"
 #include "vga.h"
@@ -88,29 +89,6 @@ static bool start_encoder(bool mp4) {
   return true;
 }
 
-static void write_wav_header(FILE *f, int64_t samples) {
-  // 32-bit float stereo at the mixing rate; the sizes are written again once the length is known.
-  uint32_t data = uint32_t(samples * 8), riff = 36 + data + 12;
-  auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-  auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-  std::fwrite("RIFF", 1, 4, f);
-  u32(riff);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(18);
-  u16(3);  // IEEE float
-  u16(2);
-  u32(AUDIO_RATE);
-  u32(AUDIO_RATE * 8);
-  u16(8);
-  u16(32);
-  u16(0);
-  std::fwrite("fact", 1, 4, f);
-  u32(4);
-  u32(uint32_t(samples));
-  std::fwrite("data", 1, 4, f);
-  u32(data);
-}
-
 bool record_open(const record_settings *settings) {
   cfg = *settings;
   if (cfg.video_path) {
@@ -128,11 +106,10 @@ bool record_open(const record_settings *settings) {
     }
   }
   if (cfg.wav_path) {
-    if (!make_pending(cfg.wav_path, &wav_file) || !(wav = std::fopen(wav_file.temp_path.c_str(), "wb"))) {
+    if (!make_pending(cfg.wav_path, &wav_file) || !(wav = wav_create(wav_file.temp_path.c_str()))) {
       record_close(255);  // not a show that ended: nothing is kept
       return false;
     }
-    write_wav_header(wav, 0);
   }
   frames_expected = int64_t(std::llround(cfg.expected_ms * cfg.fps / 1000.0));
   active = cfg.video_path || cfg.wav_path;
@@ -193,7 +170,7 @@ static void write_audio(int64_t until_sample) {
     int got = audio_source ? audio_source(buffer, n) : 0;
     if (got < n) std::memset(buffer + 2 * got, 0, sizeof(float) * 2 * size_t(n - got));
     if (audio_pipe >= 0) enqueue(audio_queue, buffer, sizeof(float) * 2 * size_t(n));
-    if (wav) std::fwrite(buffer, sizeof(float) * 2, size_t(n), wav);
+    if (wav) wav_write(wav, buffer, size_t(n));
     samples_written += n;
   }
 }
@@ -292,9 +269,7 @@ int record_close(int exit_status) {
     }
   }
   if (wav) {
-    bool ok = std::fseek(wav, 0, SEEK_SET) == 0;
-    if (ok) write_wav_header(wav, samples_written);
-    ok = std::fclose(wav) == 0 && ok;
+    bool ok = wav_finish(wav, samples_written);
     wav = nullptr;
     if (keep && ok && keep_pending(&wav_file)) {
     } else {
