@@ -22,6 +22,7 @@
 #include "fit.h"
 #include "rec_ffmpeg_args.h"
 #include "rec_pending.h"
+#include "rec_progress.h"
 #include "rec_wav.h"
 #include "sound.h"
 #include "sys.h"
@@ -39,9 +40,7 @@ static pending_file video_file, wav_file;
 static pid_t encoder = -1;
 static int video_pipe = -1, audio_pipe = -1;
 static FILE *wav;
-static int64_t frames_written, samples_written, frames_expected;
-static double last_progress_ms = -1e9;
-static bool progress_shown;
+static int64_t frames_written, samples_written;
 
 static bool ends_with(const char *s, const char *suffix) {
   size_t n = std::strlen(s), m = std::strlen(suffix);
@@ -111,7 +110,7 @@ bool record_open(const record_settings *settings) {
       return false;
     }
   }
-  frames_expected = int64_t(std::llround(cfg.expected_ms * cfg.fps / 1000.0));
+  progress_start(int64_t(std::llround(cfg.expected_ms * cfg.fps / 1000.0)), cfg.fps);
   active = cfg.video_path || cfg.wav_path;
   sys_at_exit(record_close);
   clock_set_listener(record_advance);
@@ -121,8 +120,7 @@ bool record_open(const record_settings *settings) {
 void record_set_audio(int (*render)(float *, int)) { audio_source = render; }
 
 [[noreturn]] static void encoder_failed(void) {
-  if (progress_shown) std::fputs("\n", stderr);
-  progress_shown = false;
+  progress_end(false, frames_written);
   sys_fatal(EXIT_RECORDING_FAILED, "mode13: the recording failed: ffmpeg stopped reading");
 }
 
@@ -186,24 +184,6 @@ static void write_video_frame(void) {
   frames_written++;
 }
 
-static void show_progress(bool final) {
-  double now = clock_real_ms();
-  if (!final && now - last_progress_ms < 100) return;
-  last_progress_ms = now;
-  int64_t total = frames_expected > frames_written ? frames_expected : frames_written;
-  double done = total > 0 ? double(frames_written) / double(total) : 1.0;
-  double show_s = double(frames_written) / cfg.fps, real_s = now / 1000.0;
-  double speed = real_s > 0 ? show_s / real_s : 0.0;
-  double left = speed > 0 ? (double(total - frames_written) / cfg.fps) / speed : 0.0;
-  char bar[31];
-  int filled = int(done * 30);
-  for (int i = 0; i < 30; i++) bar[i] = i < filled ? '#' : '.';
-  bar[30] = '\0';
-  std::fprintf(stderr, "\rmode13: recording [%s] %lld/%lld frames  %.1fx real time  %d:%02d left ", bar,
-               (long long)frames_written, (long long)total, speed, int(left) / 60, int(left) % 60);
-  progress_shown = true;
-}
-
 void record_advance(double show_ms) {
   if (!active) return;
   // A little slack absorbs the rounding of show times that are sums of 1000/fps.
@@ -213,7 +193,7 @@ void record_advance(double show_ms) {
       write_audio(int64_t(std::floor(double(frames_written + 1) * AUDIO_RATE / cfg.fps + 1e-6)));
       write_video_frame();
     }
-    if (isatty(STDERR_FILENO)) show_progress(false);
+    progress_update(frames_written);
   } else {
     write_audio(int64_t(std::floor(show_ms * AUDIO_RATE / 1000.0 + 1e-6)));
   }
@@ -255,9 +235,7 @@ static bool finish_encoder(bool keep) {
 
 int record_close(int exit_status) {
   bool keep = exit_status == 0 || exit_status == 1;
-  if (active && keep && progress_shown) show_progress(true);
-  if (progress_shown) std::fputs("\n", stderr);
-  progress_shown = false;
+  progress_end(active && keep, frames_written);
   active = false;
   bool encoded = finish_encoder(keep);
   if (cfg.video_path) {
