@@ -1,193 +1,33 @@
 #include "record.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "clock.h"
-#include "fit.h"
+#include "rec_encoder.h"
+#include "rec_ffmpeg_args.h"
+#include "rec_pending.h"
+#include "rec_progress.h"
+#include "rec_wav.h"
 #include "sound.h"
 #include "sys.h"
 #include "vga.h"
 
-extern char **environ;
-
 constexpr int AUDIO_RATE = SOUND_MIXING_RATE, EXIT_RECORDING_FAILED = 3;
-
-// A file written under a temporary name beside its final one, renamed only once it is complete.
-struct pending_file {
-  std::string final_path, temp_path;
-};
 
 static bool active;
 static record_settings cfg;
 static int (*audio_source)(float *, int);
 
 static pending_file video_file, wav_file;
-static pid_t encoder = -1;
-static int video_pipe = -1, audio_pipe = -1;
 static FILE *wav;
-static int64_t frames_written, samples_written, frames_expected;
-static double last_progress_ms = -1e9;
-static bool progress_shown;
+static int64_t frames_written, samples_written;
 
 static bool ends_with(const char *s, const char *suffix) {
   size_t n = std::strlen(s), m = std::strlen(suffix);
   return n >= m && std::strcmp(s + n - m, suffix) == 0;
-}
-
-// Makes an empty temporary file in the folder of path, so that the final rename never crosses file systems.
-static bool make_pending(const char *path, pending_file *out) {
-  std::string p = path;
-  size_t slash = p.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : p.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
-  std::string tmpl = folder + (folder.back() == '/' ? "" : "/") + "." + base + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    std::fprintf(stderr, "mode13: cannot write %s: %s\n", path, std::strerror(errno));
-    return false;
-  }
-  // mkstemp makes the file private; the finished file gets the permissions any new file would.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  close(fd);
-  out->final_path = path;
-  out->temp_path = name.data();
-  return true;
-}
-
-static void drop_pending(pending_file *f) {
-  if (!f->temp_path.empty()) unlink(f->temp_path.c_str());
-  f->temp_path.clear();
-}
-
-static bool keep_pending(pending_file *f) {
-  if (f->temp_path.empty()) return true;
-  bool ok = std::rename(f->temp_path.c_str(), f->final_path.c_str()) == 0;
-  if (!ok) {
-    std::fprintf(stderr, "mode13: cannot write %s: %s\n", f->final_path.c_str(), std::strerror(errno));
-    unlink(f->temp_path.c_str());
-  }
-  f->temp_path.clear();
-  return ok;
-}
-
-// The encoder's arguments: a list handed to exec, never a shell line, so no file name can change them.
-static std::vector<std::string> encoder_arguments(bool mp4) {
-  char rate[32], audio_rate[16], scale[160];
-  std::snprintf(rate, sizeof rate, "%.6g", cfg.fps);
-  std::snprintf(audio_rate, sizeof audio_rate, "%d", AUDIO_RATE);
-  std::vector<std::string> a = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-                                // Raw inputs need no probing; a long probe of one pipe would starve the other.
-                                "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                "-s", "320x200", "-framerate", rate, "-i", "pipe:0", "-probesize", "32",
-                                "-analyzeduration", "0", "-f", "f32le", "-ar", audio_rate, "-ac", "2", "-i", "pipe:3",
-                                "-map", "0:v", "-map", "1:a", "-fflags", "+bitexact", "-flags", "+bitexact",
-                                "-map_metadata", "-1"};
-  if (mp4) {
-    // As the window's sharp scaling: nearest neighbour to the largest whole multiple that fits the 4:3
-    // picture, then a smooth scale to its size, centred on black.
-    int w = cfg.width, h = cfg.height;
-    fit_rect picture = fit_aspect(w, h, MONITOR_ASPECT_W, MONITOR_ASPECT_H);
-    int pw = picture.w & ~1, ph = picture.h & ~1;  // yuv420p wants even sizes
-    int n = pw / 320 < ph / 200 ? pw / 320 : ph / 200;
-    if (n < 1) n = 1;
-    std::snprintf(scale, sizeof scale,
-                  "scale=%d:%d:flags=neighbor,scale=%d:%d:flags=bilinear,pad=%d:%d:%d:%d:black,setsar=1", 320 * n,
-                  200 * n, pw, ph, w, h, (w - pw) / 2, (h - ph) / 2);
-    // A fixed thread count: x264's output depends on it, and by default it would follow the machine's cores.
-    a.insert(a.end(), {"-vf", scale, "-threads", "8", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p",
-                       "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"});
-  } else {
-    // Lossless at the native size; players show the 5:6 sample aspect at 4:3, as a VGA monitor did.
-    // FFV1's slices are coded independently, so its threads change the speed and never the bytes.
-    a.insert(a.end(), {"-vf", "setsar=5/6", "-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4", "-threads", "4",
-                       "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"});
-  }
-  a.push_back(video_file.temp_path);
-  return a;
-}
-
-// Bytes waiting for one of the encoder's pipes. The encoder reads its two inputs in an order of its own
-// (at start-up it reads one alone), so neither pipe may be allowed to block the other: both are
-// non-blocking, and whatever a pipe cannot take yet waits here.
-struct out_queue {
-  int fd;
-  std::vector<uint8_t> bytes;
-  size_t head;
-};
-static out_queue video_queue = {-1, {}, 0}, audio_queue = {-1, {}, 0};
-
-static bool start_encoder(bool mp4) {
-  int vp[2], ap[2];
-  if (pipe2(vp, O_CLOEXEC) != 0 || pipe2(ap, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, vp[0], 0);
-  posix_spawn_file_actions_adddup2(&fa, ap[0], 3);
-  auto args = encoder_arguments(mp4);
-  std::vector<char *> argv;
-  for (auto &s : args) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  int err = posix_spawnp(&encoder, "ffmpeg", &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(vp[0]);
-  close(ap[0]);
-  video_pipe = vp[1];
-  audio_pipe = ap[1];
-  fcntl(video_pipe, F_SETPIPE_SZ, 1 << 20);
-  fcntl(video_pipe, F_SETFL, O_NONBLOCK);
-  fcntl(audio_pipe, F_SETFL, O_NONBLOCK);
-  video_queue.fd = video_pipe;
-  audio_queue.fd = audio_pipe;
-  if (err != 0) {
-    encoder = -1;
-    std::fprintf(stderr, "mode13: --record needs the ffmpeg program (Debian package ffmpeg): %s\n",
-                 std::strerror(err));
-    return false;
-  }
-  return true;
-}
-
-static void write_wav_header(FILE *f, int64_t samples) {
-  // 32-bit float stereo at the mixing rate; the sizes are written again once the length is known.
-  uint32_t data = uint32_t(samples * 8), riff = 36 + data + 12;
-  auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-  auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-  std::fwrite("RIFF", 1, 4, f);
-  u32(riff);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(18);
-  u16(3);  // IEEE float
-  u16(2);
-  u32(AUDIO_RATE);
-  u32(AUDIO_RATE * 8);
-  u16(8);
-  u16(32);
-  u16(0);
-  std::fwrite("fact", 1, 4, f);
-  u32(4);
-  u32(uint32_t(samples));
-  std::fwrite("data", 1, 4, f);
-  u32(data);
 }
 
 bool record_open(const record_settings *settings) {
@@ -200,20 +40,21 @@ bool record_open(const record_settings *settings) {
       return false;
     }
     if (!make_pending(cfg.video_path, &video_file)) return false;
-    std::signal(SIGPIPE, SIG_IGN);  // a dead encoder shows as a failed write, not a killed show
-    if (!start_encoder(mp4)) {
+    // The video may run a second of frames ahead of the encoder: it reads audio in blocks of several
+    // frames' length and waits for a full block before it takes more video.
+    size_t video_ahead = VGA_PIXELS * 3 * size_t(cfg.fps + 1);
+    if (!encoder_start(ffmpeg_arguments(&cfg, mp4, video_file.temp_path), video_ahead)) {
       drop_pending(&video_file);
       return false;
     }
   }
   if (cfg.wav_path) {
-    if (!make_pending(cfg.wav_path, &wav_file) || !(wav = std::fopen(wav_file.temp_path.c_str(), "wb"))) {
+    if (!make_pending(cfg.wav_path, &wav_file) || !(wav = wav_create(wav_file.temp_path.c_str()))) {
       record_close(255);  // not a show that ended: nothing is kept
       return false;
     }
-    write_wav_header(wav, 0);
   }
-  frames_expected = int64_t(std::llround(cfg.expected_ms * cfg.fps / 1000.0));
+  progress_start(int64_t(std::llround(cfg.expected_ms * cfg.fps / 1000.0)), cfg.fps);
   active = cfg.video_path || cfg.wav_path;
   sys_at_exit(record_close);
   clock_set_listener(record_advance);
@@ -223,46 +64,8 @@ bool record_open(const record_settings *settings) {
 void record_set_audio(int (*render)(float *, int)) { audio_source = render; }
 
 [[noreturn]] static void encoder_failed(void) {
-  if (progress_shown) std::fputs("\n", stderr);
-  progress_shown = false;
+  progress_end(false, frames_written);
   sys_fatal(EXIT_RECORDING_FAILED, "mode13: the recording failed: ffmpeg stopped reading");
-}
-
-static size_t queued(const out_queue &q) { return q.bytes.size() - q.head; }
-
-// Writes what the pipe takes now; false if the encoder is gone.
-static bool flush_some(out_queue &q) {
-  while (queued(q) > 0) {
-    ssize_t w = write(q.fd, q.bytes.data() + q.head, queued(q));
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && errno == EAGAIN) break;
-    if (w <= 0) return false;
-    q.head += size_t(w);
-  }
-  if (q.head == q.bytes.size()) {
-    q.bytes.clear();
-    q.head = 0;
-  }
-  return true;
-}
-
-// Keeps both pipes flowing until the video queue holds at most a second of frames: the show waits for the
-// encoder only when it is that far behind. The encoder reads audio in blocks of several frames' length
-// and waits for a full block before it takes more video, so the video must be able to run that far ahead.
-static void pump(void) {
-  const size_t frame_bytes = VGA_PIXELS * 3 * size_t(cfg.fps + 1);
-  for (;;) {
-    if (!flush_some(video_queue) || !flush_some(audio_queue)) encoder_failed();
-    if (queued(video_queue) <= frame_bytes) return;
-    pollfd p[2] = {{video_queue.fd, POLLOUT, 0}, {audio_queue.fd, short(queued(audio_queue) ? POLLOUT : 0), 0}};
-    if (poll(p, 2, -1) < 0 && errno != EINTR) encoder_failed();
-    if ((p[0].revents | p[1].revents) & (POLLERR | POLLNVAL)) encoder_failed();
-  }
-}
-
-static void enqueue(out_queue &q, const void *data, size_t n) {
-  const uint8_t *b = static_cast<const uint8_t *>(data);
-  q.bytes.insert(q.bytes.end(), b, b + n);
 }
 
 static void write_audio(int64_t until_sample) {
@@ -271,8 +74,8 @@ static void write_audio(int64_t until_sample) {
     int n = int(until_sample - samples_written > 4096 ? 4096 : until_sample - samples_written);
     int got = audio_source ? audio_source(buffer, n) : 0;
     if (got < n) std::memset(buffer + 2 * got, 0, sizeof(float) * 2 * size_t(n - got));
-    if (audio_pipe >= 0) enqueue(audio_queue, buffer, sizeof(float) * 2 * size_t(n));
-    if (wav) std::fwrite(buffer, sizeof(float) * 2, size_t(n), wav);
+    encoder_send_audio(buffer, sizeof(float) * 2 * size_t(n));
+    if (wav) wav_write(wav, buffer, size_t(n));
     samples_written += n;
   }
 }
@@ -283,27 +86,8 @@ static void write_video_frame(void) {
   for (int i = 0; i < 256; i++)
     for (int c = 0; c < 3; c++) colour[i][c] = dac_to_8bit(vga_dac[3 * i + c]);
   for (int i = 0; i < VGA_PIXELS; i++) std::memcpy(rgb + 3 * i, colour[vga_memory[i]], 3);
-  enqueue(video_queue, rgb, sizeof rgb);
-  pump();
+  if (!encoder_send_video(rgb, sizeof rgb)) encoder_failed();
   frames_written++;
-}
-
-static void show_progress(bool final) {
-  double now = clock_real_ms();
-  if (!final && now - last_progress_ms < 100) return;
-  last_progress_ms = now;
-  int64_t total = frames_expected > frames_written ? frames_expected : frames_written;
-  double done = total > 0 ? double(frames_written) / double(total) : 1.0;
-  double show_s = double(frames_written) / cfg.fps, real_s = now / 1000.0;
-  double speed = real_s > 0 ? show_s / real_s : 0.0;
-  double left = speed > 0 ? (double(total - frames_written) / cfg.fps) / speed : 0.0;
-  char bar[31];
-  int filled = int(done * 30);
-  for (int i = 0; i < 30; i++) bar[i] = i < filled ? '#' : '.';
-  bar[30] = '\0';
-  std::fprintf(stderr, "\rmode13: recording [%s] %lld/%lld frames  %.1fx real time  %d:%02d left ", bar,
-               (long long)frames_written, (long long)total, speed, int(left) / 60, int(left) % 60);
-  progress_shown = true;
 }
 
 void record_advance(double show_ms) {
@@ -315,53 +99,17 @@ void record_advance(double show_ms) {
       write_audio(int64_t(std::floor(double(frames_written + 1) * AUDIO_RATE / cfg.fps + 1e-6)));
       write_video_frame();
     }
-    if (isatty(STDERR_FILENO)) show_progress(false);
+    progress_update(frames_written);
   } else {
     write_audio(int64_t(std::floor(show_ms * AUDIO_RATE / 1000.0 + 1e-6)));
   }
 }
 
-// Hands the encoder the rest of both queues, waiting as long as it takes. Each pipe is closed as soon as
-// its queue is empty: the encoder may wait for the end of one input before it reads the rest of the other.
-static bool drain(void) {
-  bool ok = true;
-  while (video_pipe >= 0 || audio_pipe >= 0) {
-    if (!flush_some(video_queue) || !flush_some(audio_queue)) ok = false;
-    if (video_pipe >= 0 && (!ok || !queued(video_queue))) {
-      close(video_pipe);
-      video_pipe = video_queue.fd = -1;
-    }
-    if (audio_pipe >= 0 && (!ok || !queued(audio_queue))) {
-      close(audio_pipe);
-      audio_pipe = audio_queue.fd = -1;
-    }
-    pollfd p[2] = {{video_pipe, POLLOUT, 0}, {audio_pipe, POLLOUT, 0}};
-    if ((video_pipe >= 0 || audio_pipe >= 0) && poll(p, 2, -1) < 0 && errno != EINTR) ok = false;
-  }
-  return ok;
-}
-
-static bool finish_encoder(bool keep) {
-  bool drained = keep && video_pipe >= 0 ? drain() : true;
-  if (video_pipe >= 0) close(video_pipe);
-  if (audio_pipe >= 0) close(audio_pipe);
-  video_pipe = audio_pipe = -1;
-  if (encoder < 0) return true;
-  if (!keep) kill(encoder, SIGKILL);
-  int status = 0;
-  while (waitpid(encoder, &status, 0) < 0 && errno == EINTR) {
-  }
-  encoder = -1;
-  return drained && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 int record_close(int exit_status) {
   bool keep = exit_status == 0 || exit_status == 1;
-  if (active && keep && progress_shown) show_progress(true);
-  if (progress_shown) std::fputs("\n", stderr);
-  progress_shown = false;
+  progress_end(active && keep, frames_written);
   active = false;
-  bool encoded = finish_encoder(keep);
+  bool encoded = encoder_finish(keep);
   if (cfg.video_path) {
     if (keep && !encoded) std::fputs("mode13: the recording failed: ffmpeg reported an error\n", stderr);
     if (keep && encoded && keep_pending(&video_file)) {
@@ -371,9 +119,7 @@ int record_close(int exit_status) {
     }
   }
   if (wav) {
-    bool ok = std::fseek(wav, 0, SEEK_SET) == 0;
-    if (ok) write_wav_header(wav, samples_written);
-    ok = std::fclose(wav) == 0 && ok;
+    bool ok = wav_finish(wav, samples_written);
     wav = nullptr;
     if (keep && ok && keep_pending(&wav_file)) {
     } else {

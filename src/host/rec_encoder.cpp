@@ -1,0 +1,139 @@
+#include "rec_encoder.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+extern char **environ;
+
+static pid_t encoder = -1;
+static int video_pipe = -1, audio_pipe = -1;
+static size_t most_video_waiting;
+
+// Bytes waiting for one of the encoder's pipes. The encoder reads its two inputs in an order of its own
+// (at start-up it reads one alone), so neither pipe may be allowed to block the other: both are
+// non-blocking, and whatever a pipe cannot take yet waits here.
+struct out_queue {
+  int fd;
+  std::vector<uint8_t> bytes;
+  size_t head;
+};
+static out_queue video_queue = {-1, {}, 0}, audio_queue = {-1, {}, 0};
+
+bool encoder_start(std::vector<std::string> args, size_t video_ahead) {
+  std::signal(SIGPIPE, SIG_IGN);  // a dead encoder shows as a failed write, not a killed show
+  most_video_waiting = video_ahead;
+  int vp[2], ap[2];
+  if (pipe2(vp, O_CLOEXEC) != 0 || pipe2(ap, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, vp[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, ap[0], 3);
+  std::vector<char *> argv;
+  for (auto &s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  int err = posix_spawnp(&encoder, "ffmpeg", &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(vp[0]);
+  close(ap[0]);
+  video_pipe = vp[1];
+  audio_pipe = ap[1];
+  fcntl(video_pipe, F_SETPIPE_SZ, 1 << 20);
+  fcntl(video_pipe, F_SETFL, O_NONBLOCK);
+  fcntl(audio_pipe, F_SETFL, O_NONBLOCK);
+  video_queue.fd = video_pipe;
+  audio_queue.fd = audio_pipe;
+  if (err != 0) {
+    encoder = -1;
+    std::fprintf(stderr, "mode13: --record needs the ffmpeg program (Debian package ffmpeg): %s\n",
+                 std::strerror(err));
+    return false;
+  }
+  return true;
+}
+
+static size_t queued(const out_queue &q) { return q.bytes.size() - q.head; }
+
+// Writes what the pipe takes now; false if the encoder is gone.
+static bool flush_some(out_queue &q) {
+  while (queued(q) > 0) {
+    ssize_t w = write(q.fd, q.bytes.data() + q.head, queued(q));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EAGAIN) break;
+    if (w <= 0) return false;
+    q.head += size_t(w);
+  }
+  if (q.head == q.bytes.size()) {
+    q.bytes.clear();
+    q.head = 0;
+  }
+  return true;
+}
+
+// Keeps both pipes flowing until the video queue holds at most video_ahead bytes: the show waits for the
+// encoder only when it is that far behind. False if the encoder is gone.
+static bool pump(void) {
+  for (;;) {
+    if (!flush_some(video_queue) || !flush_some(audio_queue)) return false;
+    if (queued(video_queue) <= most_video_waiting) return true;
+    pollfd p[2] = {{video_queue.fd, POLLOUT, 0}, {audio_queue.fd, short(queued(audio_queue) ? POLLOUT : 0), 0}};
+    if (poll(p, 2, -1) < 0 && errno != EINTR) return false;
+    if ((p[0].revents | p[1].revents) & (POLLERR | POLLNVAL)) return false;
+  }
+}
+
+static void enqueue(out_queue &q, const void *data, size_t n) {
+  const uint8_t *b = static_cast<const uint8_t *>(data);
+  q.bytes.insert(q.bytes.end(), b, b + n);
+}
+
+bool encoder_send_video(const void *bytes, size_t n) {
+  enqueue(video_queue, bytes, n);
+  return pump();
+}
+
+void encoder_send_audio(const void *bytes, size_t n) {
+  if (audio_pipe >= 0) enqueue(audio_queue, bytes, n);
+}
+
+// Hands the encoder the rest of both queues, waiting as long as it takes. Each pipe is closed as soon as
+// its queue is empty: the encoder may wait for the end of one input before it reads the rest of the other.
+static bool drain(void) {
+  bool ok = true;
+  while (video_pipe >= 0 || audio_pipe >= 0) {
+    if (!flush_some(video_queue) || !flush_some(audio_queue)) ok = false;
+    if (video_pipe >= 0 && (!ok || !queued(video_queue))) {
+      close(video_pipe);
+      video_pipe = video_queue.fd = -1;
+    }
+    if (audio_pipe >= 0 && (!ok || !queued(audio_queue))) {
+      close(audio_pipe);
+      audio_pipe = audio_queue.fd = -1;
+    }
+    pollfd p[2] = {{video_pipe, POLLOUT, 0}, {audio_pipe, POLLOUT, 0}};
+    if ((video_pipe >= 0 || audio_pipe >= 0) && poll(p, 2, -1) < 0 && errno != EINTR) ok = false;
+  }
+  return ok;
+}
+
+bool encoder_finish(bool keep) {
+  bool drained = keep && video_pipe >= 0 ? drain() : true;
+  if (video_pipe >= 0) close(video_pipe);
+  if (audio_pipe >= 0) close(audio_pipe);
+  video_pipe = audio_pipe = -1;
+  if (encoder < 0) return true;
+  if (!keep) kill(encoder, SIGKILL);
+  int status = 0;
+  while (waitpid(encoder, &status, 0) < 0 && errno == EINTR) {
+  }
+  encoder = -1;
+  return drained && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}

@@ -1,0 +1,12 @@
+// The soundtrack alone as a WAV file: 32-bit float stereo at the mixing rate.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Opens path for writing and puts a header for no samples yet; null if it cannot be opened.
+FILE *wav_create(const char *path);
+// Appends n stereo samples (2 n floats).
+void wav_write(FILE *f, const float *stereo, size_t n);
+// Writes the header again for the samples now known to be in the file, and closes it; false if either fails.
+bool wav_finish(FILE *f, int64_t samples);
