@@ -50,6 +50,10 @@ void sound_close(void);
 
 // The loader's code for a failed open of the module file, from its errno.
 int sound_open_error_code(int errno_value);
+enum { SOUND_S3M_HEADER_BYTES = 96 };
+// Checks the first bytes of a module file (size of them, up to the header's 96): 0, SOUND_ERR_END_OF_FILE
+// for fewer, SOUND_ERR_INVALID_MODULE when it has no "SCRM" signature.
+int sound_check_s3m_header(const uint8_t *bytes, size_t size);
 // Checks that a module file's header and every part its header points to lie within its size bytes:
 // 0, SOUND_ERR_END_OF_FILE, or SOUND_ERR_INVALID_MODULE when it has no "SCRM" signature.
 int sound_check_s3m(const uint8_t *bytes, size_t size);

@@ -1,4 +1,6 @@
 // The sound kit's operations over libopenmpt: loading, the stages from defaults to close, and the renderer.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -71,23 +73,36 @@ static std::ostream &null_log(void) {
   return sink;
 }
 
-// Reads the whole file; 0 or a kit code. The file is closed either way.
+// No Scream Tracker 3 module comes near this; a file that is larger is not read at all.
+constexpr long MODULE_MAX_BYTES = 64L << 20;
+
+// Reads the module file, its header first: a file that is no module is refused before the rest is read.
+// 0 or a kit code; the file is closed either way.
 static int read_module_file(const char *name, std::vector<uint8_t> &bytes) {
   errno = 0;
   FILE *f = sys_open_data(name, "rb");
   if (!f) return sound_open_error_code(errno);
   int code = SOUND_OK;
-  try {
-    uint8_t chunk[65536];
-    for (;;) {
-      size_t n = std::fread(chunk, 1, sizeof chunk, f);
-      bytes.insert(bytes.end(), chunk, chunk + n);
-      if (n < sizeof chunk) break;
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0) {
+    code = SOUND_ERR_FILE_READ;
+  } else if (st.st_size > MODULE_MAX_BYTES) {
+    code = SOUND_ERR_INVALID_MODULE;
+  } else {
+    uint8_t header[SOUND_S3M_HEADER_BYTES];
+    size_t got = std::fread(header, 1, sizeof header, f);
+    code = std::ferror(f) ? SOUND_ERR_FILE_READ : sound_check_s3m_header(header, got);
+    if (code == SOUND_OK) {
+      try {
+        bytes.assign(header, header + got);
+        bytes.resize(size_t(st.st_size) > got ? size_t(st.st_size) : got);
+        size_t rest = std::fread(bytes.data() + got, 1, bytes.size() - got, f);
+        bytes.resize(got + rest);  // a file that shrank meanwhile is checked as it is now
+        if (std::ferror(f)) code = SOUND_ERR_FILE_READ;
+      } catch (const std::bad_alloc &) {
+        code = SOUND_ERR_OUT_OF_MEMORY;
+      }
     }
-    // A directory opens fine and fails its first read (EISDIR); so do I/O errors.
-    if (std::ferror(f)) code = errno == ENOMEM ? SOUND_ERR_OUT_OF_MEMORY : SOUND_ERR_FILE_READ;
-  } catch (const std::bad_alloc &) {
-    code = SOUND_ERR_OUT_OF_MEMORY;
   }
   std::fclose(f);
   return code;

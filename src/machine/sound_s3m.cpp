@@ -2,6 +2,7 @@
 #include <cerrno>
 
 #include "sound.h"
+#include "sys.h"
 
 int sound_open_error_code(int e) {
   switch (e) {
@@ -20,6 +21,7 @@ int sound_open_error_code(int e) {
     case ELOOP:
       return SOUND_ERR_INVALID_PATH;
     case EISDIR:
+    case SYS_ENOTREG:  // a FIFO or a device: not opened, so never read
     case EIO:
       return SOUND_ERR_FILE_READ;
     default:
@@ -30,7 +32,7 @@ int sound_open_error_code(int e) {
 namespace {
 
 enum {
-  HEADER_BYTES = 96,
+  HEADER_BYTES = SOUND_S3M_HEADER_BYTES,
   ORDER_COUNT_AT = 32,
   INSTRUMENT_COUNT_AT = 34,
   PATTERN_COUNT_AT = 36,
@@ -79,12 +81,18 @@ bool pattern_fits(const reader &r, size_t at) {
 
 }  // namespace
 
-int sound_check_s3m(const uint8_t *bytes, size_t size) {
-  reader r = {bytes, size};
-  if (!r.fits(0, HEADER_BYTES)) return SOUND_ERR_END_OF_FILE;
+int sound_check_s3m_header(const uint8_t *bytes, size_t size) {
+  if (size < HEADER_BYTES) return SOUND_ERR_END_OF_FILE;
   if (bytes[SIGNATURE_AT] != 'S' || bytes[SIGNATURE_AT + 1] != 'C' || bytes[SIGNATURE_AT + 2] != 'R' ||
       bytes[SIGNATURE_AT + 3] != 'M')
     return SOUND_ERR_INVALID_MODULE;
+  return SOUND_OK;
+}
+
+int sound_check_s3m(const uint8_t *bytes, size_t size) {
+  reader r = {bytes, size};
+  int code = sound_check_s3m_header(bytes, size);
+  if (code != SOUND_OK) return code;
   size_t orders = r.u16(ORDER_COUNT_AT), instruments = r.u16(INSTRUMENT_COUNT_AT), patterns = r.u16(PATTERN_COUNT_AT);
   size_t instrument_pointers = HEADER_BYTES + orders;
   size_t pattern_pointers = instrument_pointers + 2 * instruments;

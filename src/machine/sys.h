@@ -23,5 +23,12 @@ void sys_poll(void);
 
 // The folder that holds the five data files; null or "" for the current one.
 void sys_set_data_folder(const char *folder);
-// Opens a data file of the show by its bare name, in the data folder; null and errno set on failure.
+// Opens a data file of the show by its bare name, in the data folder, for reading (mode "rb"); null and
+// errno set on failure. Only a regular file is opened: a folder gives EISDIR, anything else (a FIFO, a
+// device) SYS_ENOTREG, and nothing waits for a FIFO's writer.
 FILE *sys_open_data(const char *name, const char *mode);
+
+// The errno of a data file that is neither a regular file nor a folder; outside the system's own codes.
+enum { SYS_ENOTREG = 4096 };
+// What an errno means, in a few words: the system's text, or "not a regular file" for SYS_ENOTREG.
+const char *sys_error_text(int err);

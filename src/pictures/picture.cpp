@@ -19,7 +19,7 @@ void load_picture(const char *name, uint8_t *buffer) {
   FILE *f = sys_open_data(name, "rb");
   if (!f) {
     // Read as a file of no bytes: the buffer keeps what it held, and the show goes on.
-    std::fprintf(stderr, "mode13: cannot open %s: %s\n", name, std::strerror(errno));
+    std::fprintf(stderr, "mode13: cannot open %s: %s\n", name, sys_error_text(errno));
     return;
   }
   std::fseek(f, PICTURE_HEADER_BYTES, SEEK_SET);
