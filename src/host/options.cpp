@@ -69,18 +69,42 @@ static bool option(int argc, char **argv, int *i, const char *name, const char *
   return true;
 }
 
+// Plain decimal digits with at most one point between them: no sign, exponent, hex, "inf" or spaces.
+static bool plain_decimal(const char *text) {
+  const char *p = text;
+  while (*p >= '0' && *p <= '9') p++;
+  if (p == text) return false;
+  if (*p == '.') {
+    const char *q = ++p;
+    while (*p >= '0' && *p <= '9') p++;
+    if (p == q) return false;
+  }
+  return *p == '\0';
+}
+
 static double parse_fps(const char *text) {
-  char *end;
-  double fps = std::strtod(text, &end);
-  if (*end || !(fps >= 1.0 && fps <= 1000.0)) bad_usage("--fps wants a number from 1 to 1000, not '%s'", text);
+  double fps = plain_decimal(text) ? std::strtod(text, nullptr) : 0.0;
+  if (!(fps >= 1.0 && fps <= 1000.0)) bad_usage("--fps wants a number from 1 to 1000, not '%s'", text);
   return fps;
 }
 
+// Reads digits at *p into *value while it stays at most max; false if there were none or it grew past max.
+static bool bounded_number(const char **p, int max, int *value) {
+  const char *start = *p;
+  long v = 0;
+  for (; **p >= '0' && **p <= '9'; ++*p) {
+    v = v * 10 + (**p - '0');
+    if (v > max) return false;
+  }
+  *value = int(v);
+  return *p != start;
+}
+
 static void parse_size(const char *text) {
+  const char *p = text;
   int w = 0, h = 0;
-  char end = 0;
-  if (std::sscanf(text, "%dx%d%c", &w, &h, &end) != 2 || w < 320 || h < 200 || w > 7680 || h > 4320 || w % 2 ||
-      h % 2)
+  bool ok = bounded_number(&p, 7680, &w) && *p++ == 'x' && bounded_number(&p, 4320, &h) && *p == '\0';
+  if (!ok || w < 320 || h < 200 || w % 2 || h % 2)
     bad_usage("--record-size wants an even WIDTHxHEIGHT from 320x200 to 7680x4320, not '%s'", text);
   host_opt.record_width = w;
   host_opt.record_height = h;
@@ -116,8 +140,14 @@ static bool parse_square(const char *text) {
   bad_usage("--aspect wants 4:3 or square, not '%s'", text);
 }
 
+static bool ends_with(const char *s, const char *suffix) {
+  size_t n = std::strlen(s), m = std::strlen(suffix);
+  return n >= m && std::strcmp(s + n - m, suffix) == 0;
+}
+
 void parse_command_line(int argc, char **argv) {
   const char *display = "auto";
+  bool sized = false;
   for (int i = 1; i < argc; i++) {
     const char *v;
     if (option(argc, argv, &i, "--help", nullptr)) {
@@ -142,6 +172,7 @@ void parse_command_line(int argc, char **argv) {
       host_opt.frames_dir = v;
     } else if (option(argc, argv, &i, "--record-size", &v)) {
       parse_size(v);
+      sized = true;
     } else if (option(argc, argv, &i, "--record", &v)) {
       host_opt.record_path = v;
     } else if (option(argc, argv, &i, "--wav", &v)) {
@@ -156,6 +187,9 @@ void parse_command_line(int argc, char **argv) {
       bad_usage("unknown option '%s'", argv[i]);
     }
   }
+  if (sized && (!host_opt.record_path || ends_with(host_opt.record_path, ".mkv")))
+    sys_fatal(2, "mode13: --record-size is the frame size of an .mp4 recording: it needs --record FILE.mp4 "
+                 "(see mode13 --help)");
   // A recording is made offline: show time is virtual, nothing is shown or played aloud.
   check_display(display, host_opt.recording());
   if (host_opt.recording()) host_opt.headless = true;
