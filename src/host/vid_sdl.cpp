@@ -18,6 +18,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -190,6 +191,15 @@ static bool window_up(void) {
   // The CPU path's window surface goes straight to the window system, not through an OpenGL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Without a window system SDL settles for a driver that draws nowhere; that is no window, unless the user
+  // named it.
+  const char *driver = SDL_GetCurrentVideoDriver();
+  const char *named = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
+      !(named && !std::strcmp(named, driver))) {
+    SDL_SetError("no window system");
+    return false;
+  }
   int w, h;
   default_window_size(&w, &h);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
