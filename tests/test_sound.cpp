@@ -184,6 +184,7 @@ TEST(Soundtrack, TheCardPlaysWhatThePlayerMixes) {
   run.signal(SIGTERM);
   ASSERT_TRUE(run.wait_exit(std::chrono::seconds(3))) << "still running after SIGTERM";
   ASSERT_EQ(run.status(), 143) << run.err();
+  EXPECT_FALSE(run.signalled()) << "killed by the signal, not ended by the show";
   EXPECT_EQ(run.err().find("MIDAS"), std::string::npos) << run.err();
 
   std::vector<float> heard = read_floats(audio);

@@ -387,6 +387,7 @@ TEST_P(WindowLeave, EndsAtOnceAndCleanly) {
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(test_clock::now() - start).count();
   std::printf("%s: ended %lld ms after\n", c.label, static_cast<long long>(took));
   EXPECT_EQ(run.status(), c.status);
+  EXPECT_FALSE(run.signalled()) << "killed by the signal, not ended by the show";
   EXPECT_EQ(run.err(), "");
   if (server->dpy) {
     EXPECT_EQ(server->show_window(), 0u) << "the window is still there";
@@ -449,6 +450,7 @@ TEST_F(WindowTest, SceneFrameOnScreenIsTheTracesFrame) {
   run.signal(SIGTERM);
   ASSERT_TRUE(run.wait_exit(3000ms));
   EXPECT_EQ(run.status(), 143);
+  EXPECT_FALSE(run.signalled()) << "killed by the signal, not ended by the show";
 }
 
 #endif  // MODE13_HAVE_X11
@@ -482,6 +484,7 @@ TEST_P(DisplayChoice, UnseenShowSaysWhyInOneLine) {
   run.signal(SIGTERM);
   ASSERT_TRUE(run.wait_exit(3000ms)) << "still running after SIGTERM";
   EXPECT_EQ(run.status(), 143);
+  EXPECT_FALSE(run.signalled()) << "killed by the signal, not ended by the show";
   std::string err = run.err();
   EXPECT_EQ(err.compare(0, c.err.size(), c.err), 0) << err;
   EXPECT_LE(lines_of(err).size(), 1u) << err;

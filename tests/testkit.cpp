@@ -156,6 +156,11 @@ live_run::~live_run() {
   }
 }
 
+void live_run::note_end(int wait_status) {
+  signalled_ = WIFSIGNALED(wait_status);
+  status_ = signalled_ ? 128 + WTERMSIG(wait_status) : WEXITSTATUS(wait_status);
+}
+
 void live_run::signal(int sig) const {
   if (pid_ > 0 && status_ < 0) kill(pid_, sig);
 }
@@ -164,7 +169,7 @@ bool live_run::exited(void) {
   if (status_ >= 0) return true;
   int st;
   if (pid_ <= 0 || waitpid(pid_, &st, WNOHANG) != pid_) return false;
-  status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  note_end(st);
   return true;
 }
 
@@ -201,7 +206,7 @@ run_result live_run::finish(std::chrono::milliseconds limit) {
     kill(pid_, SIGKILL);
     int st;
     waitpid(pid_, &st, 0);
-    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    note_end(st);
   }
   run_result r{status_, out(), err()};
   if (!ended) r.err += "\n(killed: still running after " + std::to_string(limit.count()) + " ms)\n";

@@ -54,6 +54,8 @@ class live_run {
   // Waits for the end; false if the program still runs after limit.
   bool wait_exit(std::chrono::milliseconds limit);
   int status(void) const { return status_; }  // exit status, or 128 + signal; -1 while running
+  // True if a signal ended the program outright; false if it ended itself (a signal it handles included).
+  bool signalled(void) const { return signalled_; }
   std::string out(void) const;
   std::string err(void) const;
   // The whole lines of the trace so far: the file given to --trace, or standard output for "--trace -".
@@ -68,8 +70,10 @@ class live_run {
   struct any_program {};
   live_run(any_program, const std::vector<std::string> &argv, const std::vector<std::string> &env,
            const std::string &stdin_data);
+  void note_end(int wait_status);
   pid_t pid_ = -1;
   int status_ = -1;
+  bool signalled_ = false;
   std::string out_path_, err_path_, trace_path_;
 };
 
