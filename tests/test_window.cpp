@@ -1,20 +1,15 @@
 // The window, as a viewer sees it: under an X server of the test's own (Xvfb), read back from the screen.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <png.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testkit.h"
@@ -28,21 +23,6 @@ using namespace std::chrono_literals;
 using test_clock = std::chrono::steady_clock;
 
 namespace {
-
-// A program found on PATH, or "".
-std::string find_program(const char *name) {
-  const char *path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
 
 // mode13 in a window of the test's X server, tracing each frame and writing it as a PNG of its own.
 struct window_run {
@@ -77,54 +57,31 @@ struct window_run {
 
 #ifdef MODE13_HAVE_X11
 
-// An X server of the test's own, on a display number it picks itself.
+// An X server of the test's own, on a display number it picks itself and writes to its standard output.
 struct xvfb {
-  pid_t pid = -1;
+  live_run server = live_run::program(
+      {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
   std::string display;
   Display *dpy = nullptr;
 
-  explicit xvfb(const std::string &program) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, 1);
-      dup2(quiet, 2);
-      std::string fd = std::to_string(fds[1]);
-      execl(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-            "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p = {fds[0], POLLIN, 0};
-    while (poll(&p, 1, 20000) == 1) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return;
-    display = ":" + number;
+  xvfb() {
+    std::string out;
+    if (!wait_until([&] { return (out = server.out()).find('\n') != std::string::npos || server.exited(); },
+                    20000ms, 5ms))
+      return;
+    size_t end = out.find('\n');
+    if (end == std::string::npos) return;
+    display = out.substr(0, end).insert(0, 1, ':');
     dpy = XOpenDisplay(display.c_str());
   }
-  ~xvfb() {
-    if (dpy) XCloseDisplay(dpy);
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
+  ~xvfb() { stop(); }
   std::string env(void) const { return "DISPLAY=" + display; }
   // The server goes away under its clients (this test's own connection is closed first).
   void stop(void) {
     if (dpy) XCloseDisplay(dpy);
     dpy = nullptr;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
+    server.signal(SIGTERM);
+    server.wait_exit(10000ms);
   }
 
   Window find(Window w, const char *name) {
@@ -235,9 +192,8 @@ bool bars_black(const screen_shot &shot, const geometry &win, const geometry &re
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string program = find_program("Xvfb");
-    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
-    server = std::make_unique<xvfb>(program);
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    server = std::make_unique<xvfb>();
     ASSERT_TRUE(server->dpy) << "Xvfb did not start";
     data = make_temp_dir();
     write_test_pictures(data);
