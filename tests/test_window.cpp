@@ -267,16 +267,16 @@ TEST_P(WindowLook, PictureHoldShowsEveryPixelInItsColourAtTheMonitorsShape) {
     // shows the picture, which it must while the hold lasts.
     geometry win = {}, rect = {};
     bool shot_taken = false, black = false;
-    size_t lines = 0;
-    int wrong = -1;
+    int read_in_hold = 0, wrong = -1;
     std::string where;
     wait_until(
         [&] {
-          win = window_geometry(server->dpy, w);
+          geometry now = window_geometry(server->dpy, w);
           screen_shot shot(server->dpy);
           shot_taken = shot.image != nullptr;
-          lines = run.trace_lines().size();
-          if (!shot_taken || lines != s.frame + 1) return true;
+          if (!shot_taken || run.trace_lines().size() != s.frame + 1) return true;  // or the hold is over
+          read_in_hold++;
+          win = now;
           rect = picture_rect(win, c.aw, c.ah);
           where.clear();
           wrong = wrong_centres(shot, rect, frame, &where);
@@ -284,10 +284,10 @@ TEST_P(WindowLook, PictureHoldShowsEveryPixelInItsColourAtTheMonitorsShape) {
           return win.w == want_w && win.h == want_h && wrong == 0 && black;
         },
         5000ms, 10ms);
+    ASSERT_TRUE(shot_taken);
+    ASSERT_GT(read_in_hold, 0) << "the hold was over before the screen was read";
     ASSERT_EQ(win.w, want_w);
     ASSERT_EQ(win.h, want_h);
-    ASSERT_TRUE(shot_taken);
-    ASSERT_EQ(lines, s.frame + 1) << "the hold was over before the screen was read";
     EXPECT_EQ(wrong, 0) << where;
     EXPECT_TRUE(black);
   }
