@@ -110,7 +110,8 @@ live_run::live_run(any_program, const std::vector<std::string> &argv_in, const s
   err_path_ = dir + "/stderr";
   trace_path_ = trace_file_of(argv_in, out_path_);
   std::ofstream(in, std::ios::binary) << stdin_data;
-  // Everything the child needs is made before the fork: after it, only async-signal-safe calls.
+  // The argument vector is made before the fork: the child only opens, duplicates, sets its environment
+  // and execs.
   std::vector<char *> argv;
   for (const auto &a : argv_in) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
