@@ -1,11 +1,9 @@
 // Recording the show offline: frames, length, soundtrack, determinism, and files that are never half-made.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -19,7 +17,9 @@ static bool have_ffmpeg(void) { return on_path("ffmpeg") && on_path("ffprobe"); 
 
 // ffprobe's count of decoded video frames, and the container's duration in seconds.
 static void probe(const std::string &file, long *frames, double *seconds) {
-  auto r = run_program({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+  // Decoded on as many threads as there are cores: the same frames, in a fraction of the time.
+  auto r = run_program({"ffprobe", "-v", "error", "-threads", "0", "-count_frames", "-select_streams", "v:0",
+                        "-show_entries",
                         "stream=nb_read_frames:format=duration", "-of", "default=noprint_wrappers=1", file});
   *frames = -1;
   *seconds = -1;
@@ -35,20 +35,59 @@ static bool leftovers(const std::string &dir, const std::string &name) {
   return false;
 }
 
-// One recording of the show made once for all the checks that only read it.
+// The recordings that the Recording checks read, made into dir: show.mkv with its frames and trace, and
+// again.mkv, a second recording of the same show; each run's status and standard error beside it.
+static void make_recordings(const std::string &dir) {
+  write_test_pictures(dir);
+  write_test_module(dir);
+  // Both at once: each is an offline render of its own.
+  live_run show({"--data", dir, "--record", dir + "/show.mkv", "--frames", dir + "/frames", "--trace",
+                 dir + "/trace"});
+  live_run again({"--data", dir, "--record", dir + "/again.mkv"});
+  for (auto [run, name] : {std::pair{&show, "show"}, std::pair{&again, "again"}}) {
+    run_result r = run->finish();
+    std::string status = std::to_string(r.status);
+    write_file(dir + "/" + name + ".status", std::vector<uint8_t>(status.begin(), status.end()));
+    write_file(dir + "/" + name + ".err", std::vector<uint8_t>(r.err.begin(), r.err.end()));
+  }
+}
+
+static run_result made_run(const std::string &dir, const std::string &name) {
+  auto status = read_file(dir + "/" + name + ".status"), err = read_file(dir + "/" + name + ".err");
+  std::string text(status.begin(), status.end());
+  return {text.empty() ? -1 : std::stoi(text), "", std::string(err.begin(), err.end())};
+}
+
+// Under CTest each check is a process of its own: the recordings are made once, by this set-up test of the
+// recording fixture, into the folder MODE13_RECORDING names, and the checks read them there.
+TEST(RecordingFixture, RecordsTheShowTwice) {
+  const char *dir = std::getenv("MODE13_RECORDING");
+  if (!dir) GTEST_SKIP() << "CTest runs this as the recording fixture's set-up";
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  fs::remove_all(dir);
+  ASSERT_TRUE(fs::create_directories(dir)) << dir;
+  make_recordings(dir);
+}
+
+// The recordings made once for all the checks that only read them: the fixture's, or, when the checks run
+// without it, made here once for this process.
 class Recording : public ::testing::Test {
  protected:
   static inline std::string dir, video, frames, trace;
-  static inline run_result result;
+  static inline run_result result, again;
   static void SetUpTestSuite() {
     if (!have_ffmpeg()) return;
-    dir = make_temp_dir();
-    write_test_pictures(dir);
-    write_test_module(dir);
+    if (const char *made = std::getenv("MODE13_RECORDING")) {
+      dir = made;
+    } else {
+      dir = make_temp_dir();
+      make_recordings(dir);
+    }
     video = dir + "/show.mkv";
     frames = dir + "/frames";
     trace = dir + "/trace";
-    result = run_mode13({"--data", dir, "--record", video, "--frames", frames, "--trace", trace});
+    result = made_run(dir, "show");
+    again = made_run(dir, "again");
   }
   void SetUp() override {
     if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
@@ -69,7 +108,8 @@ TEST_F(Recording, HasOneFrameAPaceAndTheHoldsLength) {
 }
 
 TEST_F(Recording, FramesEqualTheShownFrames) {
-  auto lines = lines_of(run_program({"cat", trace}).out);
+  std::vector<uint8_t> text = read_file(trace);
+  auto lines = lines_of(std::string(text.begin(), text.end()));
   ASSERT_EQ(lines.size(), 984u);
   // Pictures, the first and last frames of scenes, and frames inside them.
   const int picked[] = {0, 1, 84, 150, 285, 400, 550, 700, 782, 900, 983};
@@ -86,7 +126,7 @@ TEST_F(Recording, FramesEqualTheShownFrames) {
     select += std::to_string(index.back());
     select += ')';
   }
-  std::string raw = dir + "/picked.rgb";
+  std::string raw = make_temp_dir() + "/picked.rgb";
   auto r = run_program({"ffmpeg", "-v", "error", "-i", video, "-vf", "select=" + select, "-vsync", "0", "-f",
                         "rawvideo", "-pix_fmt", "rgb24", "-y", raw});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -103,7 +143,7 @@ TEST_F(Recording, FramesEqualTheShownFrames) {
 }
 
 TEST_F(Recording, SoundtrackIsTheKitsRenderFromShowTimeZero) {
-  std::string raw = dir + "/audio.f32";
+  std::string raw = make_temp_dir() + "/audio.f32";
   auto r = run_program({"ffmpeg", "-v", "error", "-i", video, "-map", "0:a", "-f", "f32le", "-y", raw});
   ASSERT_EQ(r.status, 0) << r.err;
   auto heard = read_floats(raw);
@@ -114,10 +154,8 @@ TEST_F(Recording, SoundtrackIsTheKitsRenderFromShowTimeZero) {
 }
 
 TEST_F(Recording, IsTheSameFileEveryTime) {
-  std::string again = dir + "/again.mkv";
-  auto r = run_mode13({"--data", dir, "--record", again});
-  ASSERT_EQ(r.status, 1) << r.err;
-  EXPECT_TRUE(read_file(again) == read_file(video));
+  ASSERT_EQ(again.status, 1) << again.err;
+  EXPECT_TRUE(read_file(dir + "/again.mkv") == read_file(video));
 }
 
 TEST(RecordingForms, Mp4IsSharpScaledWithTheSameFrames) {
@@ -194,23 +232,14 @@ TEST(RecordingForms, InterruptedLeavesNoFile) {
   std::string dir = make_temp_dir();
   write_test_pictures(dir);
   write_test_module(dir);
-  std::string video = dir + "/show.mkv", trace = dir + "/trace";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 2);
-    execl(MODE13_BINARY, MODE13_BINARY, "--data", dir.c_str(), "--record", video.c_str(), "--trace", trace.c_str(),
-          (char *)nullptr);
-    _exit(127);
-  }
+  std::string video = dir + "/show.mkv";
+  live_run run({"--data", dir, "--record", video, "--trace", dir + "/trace"});
   // Halfway: once the trace has passed the second picture.
-  for (int i = 0; i < 2000 && lines_of(run_program({"cat", trace}).out).size() < 400; i++) usleep(5000);
-  kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
+  ASSERT_TRUE(wait_until([&] { return run.trace_lines().size() >= 400 || run.exited(); }, std::chrono::seconds(60)));
+  run.signal(SIGINT);
+  ASSERT_TRUE(run.wait_exit(std::chrono::seconds(30)));
+  EXPECT_FALSE(run.signalled()) << "killed by the signal, not ended by the show";
+  EXPECT_EQ(run.status(), 130) << run.err();
   EXPECT_FALSE(fs::exists(video));
   EXPECT_FALSE(leftovers(dir, "show.mkv"));
 }

@@ -1,6 +1,8 @@
 // The soundtrack: the kit's file checks and error lines, its devices, and what the show does with it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -9,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 #include <libopenmpt/libopenmpt.hpp>
 
@@ -164,15 +165,28 @@ TEST(Soundtrack, NoAudioDeviceMeansSilenceAndNoMessage) {
   EXPECT_EQ(r.err, "");
 }
 
-// SDL's disk driver stands in for a sound card: what the device was given is what the player mixed.
+// SDL's disk driver stands in for a sound card: what the device was given is what the player mixed. The
+// device is given sound at the pace it plays; once it has the seconds compared, and one more for the
+// silence before the module starts, the show is ended.
 TEST(Soundtrack, TheCardPlaysWhatThePlayerMixes) {
   std::string dir = show_folder(VALID);
   std::string audio = make_temp_dir() + "/audio.f32";
-  run_result r = run_mode13({"--data", dir}, "", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
-  ASSERT_EQ(r.status, 1) << r.err;
-  EXPECT_EQ(r.err.find("MIDAS"), std::string::npos) << r.err;
-
   const int compared = 3 * SOUND_MIXING_RATE;
+  const auto enough = std::uintmax_t(compared + SOUND_MIXING_RATE) * 2 * sizeof(float);
+  live_run run({"--data", dir}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
+  ASSERT_TRUE(wait_until(
+      [&] {
+        std::error_code e;
+        auto size = std::filesystem::file_size(audio, e);
+        return run.exited() || (!e && size >= enough);
+      },
+      std::chrono::seconds(30)));
+  run.signal(SIGTERM);
+  ASSERT_TRUE(run.wait_exit(std::chrono::seconds(3))) << "still running after SIGTERM";
+  ASSERT_EQ(run.status(), 143) << run.err();
+  EXPECT_FALSE(run.signalled()) << "killed by the signal, not ended by the show";
+  EXPECT_EQ(run.err().find("MIDAS"), std::string::npos) << run.err();
+
   std::vector<float> heard = read_floats(audio);
   std::vector<float> mixed = reference_render(make_test_module().bytes, compared);
   ASSERT_GT(heard.size(), size_t(2 * compared));
@@ -206,7 +220,15 @@ TEST(SoundKitThreads, StartPlayStopFreeClose) {
   ASSERT_EQ(sound_load_module("piisi.s3m", 1, nullptr, &m), 0);
   ASSERT_NE(m, nullptr);
   sound_play_module(m, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  // A quarter of a second handed to the device, block by block, while this thread goes on.
+  const auto quarter = std::uintmax_t(SOUND_MIXING_RATE / 4) * 2 * sizeof(float);
+  EXPECT_TRUE(wait_until(
+      [&] {
+        std::error_code e;
+        auto size = std::filesystem::file_size(audio, e);
+        return !e && size >= quarter;
+      },
+      std::chrono::seconds(10)));
   sound_stop_module(m);
   EXPECT_EQ(sound_free_module(m), 0);
   EXPECT_EQ(sound_free_module(nullptr), 0);

@@ -1,6 +1,6 @@
 // The terminal display: the frame encoder against a small terminal model, and the real program in tmux.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,10 +10,11 @@
 #include <functional>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "vid_term.h"
 #include "testkit.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -384,46 +385,24 @@ TEST(TermDisplayOptions, RefusedWhereTheyCannotWork) {
 
 // ---- The program in a real terminal: tmux on a private server ----
 
-// Runs tmux with these arguments (no shell between); its standard output, or nullopt if it did not run or failed.
+// Runs tmux with these arguments (no shell between), outside any tmux the tests may run in; its standard
+// output, or nullopt if it did not run or failed.
 std::optional<std::string> run_tmux(const std::vector<std::string> &args) {
-  int fds[2];
-  if (pipe(fds) != 0) return std::nullopt;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    unsetenv("TMUX");
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>("tmux"));
-    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp("tmux", argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[65536];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return out;
+  std::vector<std::string> argv = {"tmux"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  run_result r = run_program(argv, "", {"TMUX"});
+  if (r.status != 0) return std::nullopt;
+  return r.out;
 }
 
-bool wait_for(const std::function<bool()> &done, double seconds) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  }
-  return done();
+// capture-pane starts a process: the terminal is looked at every 40 ms.
+bool wait_for(const std::function<bool()> &done, std::chrono::milliseconds limit) {
+  return wait_until(done, limit, 40ms);
 }
 
 class TerminalShow : public ::testing::Test {
  protected:
-  std::string socket, dir, status_file;
+  std::string socket, dir, status_file, pid_file;
 
   void SetUp() override {
     if (!run_tmux({"-V"})) GTEST_SKIP() << "tmux is not installed";
@@ -433,6 +412,7 @@ class TerminalShow : public ::testing::Test {
     write_test_pictures(dir);
     write_test_module(dir);
     status_file = dir + "/status";
+    pid_file = dir + "/pid";
   }
   void TearDown() override {
     if (!socket.empty()) run_tmux({"-L", socket, "kill-server"});
@@ -444,11 +424,21 @@ class TerminalShow : public ::testing::Test {
   }
 
   // Starts the show in a 120x40 terminal. A shell waits for it and keeps the terminal open afterwards,
-  // so that its state can be read; it survives Ctrl+C itself and records the show's exit status.
+  // so that its state can be read; it survives Ctrl+C itself and records the show's exit status. The show
+  // is started through a shell that writes its own process id and then becomes the show.
   void start(void) {
-    const char *script = "trap : INT; status=$1; shift; \"$@\"; echo $? >\"$status\"; exec sleep 600";
+    const char *script =
+        "trap : INT; status=$1; pid=$2; shift 2; sh -c 'echo $$ >\"$0\"; exec \"$@\"' \"$pid\" \"$@\"; "
+        "echo $? >\"$status\"; exec sleep 600";
     ASSERT_TRUE(tmux({"new-session", "-d", "-x", "120", "-y", "40", "-s", "show", "sh", "-c", script, "sh",
-                      status_file, MODE13_BINARY, "--display", "terminal", "--data", dir}));
+                      status_file, pid_file, MODE13_BINARY, "--display", "terminal", "--data", dir}));
+  }
+
+  // The show's process id, once it is known; 0 before.
+  pid_t show_pid(void) {
+    std::ifstream f(pid_file);
+    pid_t pid = 0;
+    return f >> pid ? pid : 0;
   }
 
   std::string state(void) { return tmux({"display-message", "-p", "-t", "show", "#{cursor_flag} #{alternate_on}"}).value_or("?"); }
@@ -505,26 +495,31 @@ class TerminalShow : public ::testing::Test {
   }
 };
 
+// Once it is checked, the show is ended by SIGTERM, as a system that shuts down ends it: the terminal is
+// given back all the same.
 TEST_F(TerminalShow, DrawsThePicturesFollowsResizesAndRestoresTheTerminal) {
   start();
   std::string capture;
-  ASSERT_TRUE(wait_for([&] { return shows_a_picture(120, 40, &capture); }, 30)) << capture;
+  ASSERT_TRUE(wait_for([&] { return shows_a_picture(120, 40, &capture); }, 30s)) << capture;
   EXPECT_NE(capture.find("\u2580"), std::string::npos);
   EXPECT_NE(capture.find("38;2;"), std::string::npos);
   EXPECT_NE(capture.find("48;2;"), std::string::npos);
   EXPECT_EQ(state(), "0 1\n") << "cursor hidden, alternate screen";
   ASSERT_TRUE(tmux({"resize-window", "-t", "show", "-x", "100", "-y", "30"}));
-  EXPECT_TRUE(wait_for([&] { return shows_a_picture(100, 30); }, 10)) << "redrawn for 100x30";
-  ASSERT_TRUE(wait_for([&] { return exit_status().has_value(); }, 120));
-  EXPECT_EQ(exit_status(), 1);
+  EXPECT_TRUE(wait_for([&] { return shows_a_picture(100, 30); }, 10s)) << "redrawn for 100x30";
+  pid_t pid = 0;
+  ASSERT_TRUE(wait_for([&] { return (pid = show_pid()) > 0; }, 10s));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(wait_for([&] { return exit_status().has_value(); }, 30s));
+  EXPECT_EQ(exit_status(), 143);
   EXPECT_EQ(state(), "1 0\n") << "cursor shown, main screen";
 }
 
 TEST_F(TerminalShow, CtrlCEndsTheShowAndRestoresTheTerminal) {
   start();
-  ASSERT_TRUE(wait_for([&] { return shows_a_picture(120, 40); }, 30));
+  ASSERT_TRUE(wait_for([&] { return shows_a_picture(120, 40); }, 30s));
   ASSERT_TRUE(tmux({"send-keys", "-t", "show", "C-c"}));
-  ASSERT_TRUE(wait_for([&] { return exit_status().has_value(); }, 30));
+  ASSERT_TRUE(wait_for([&] { return exit_status().has_value(); }, 30s));
   EXPECT_EQ(exit_status(), 130);
   EXPECT_EQ(state(), "1 0\n") << "cursor shown, main screen";
 }

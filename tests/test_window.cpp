@@ -1,20 +1,15 @@
 // The window, as a viewer sees it: under an X server of the test's own (Xvfb), read back from the screen.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <png.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testkit.h"
@@ -29,152 +24,64 @@ using test_clock = std::chrono::steady_clock;
 
 namespace {
 
-// A program found on PATH, or "".
-std::string find_program(const char *name) {
-  const char *path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
+// mode13 in a window of the test's X server, tracing each frame and writing it as a PNG of its own.
+struct window_run {
+  std::string dir = make_temp_dir();
+  std::string frames = dir + "/frames";
+  live_run run;
 
-// mode13 running in the background, its output in files.
-struct live_run {
-  pid_t pid = -1;
-  std::string dir, trace, frames, err;
-  int status = -1;
-
-  live_run(const std::vector<std::string> &args, const std::vector<std::string> &env) {
-    dir = make_temp_dir();
-    trace = dir + "/trace";
-    frames = dir + "/frames";
-    err = dir + "/stderr";
-    std::string out = dir + "/stdout";
-    pid = fork();
-    if (pid == 0) {
-      int in = open("/dev/null", O_RDONLY);
-      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in, 0);
-      dup2(o, 1);
-      dup2(e, 2);
-      for (const auto &v : env) putenv(strdup(v.c_str()));
-      std::vector<std::string> all = {MODE13_BINARY, "--trace", trace, "--frames", frames};
-      all.insert(all.end(), args.begin(), args.end());
-      std::vector<char *> argv;
-      for (auto &a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(MODE13_BINARY, argv.data());
-      _exit(127);
-    }
+  window_run(const std::vector<std::string> &args, const std::vector<std::string> &env)
+      : run(traced(args), env) {}
+  std::vector<std::string> traced(const std::vector<std::string> &args) const {
+    std::vector<std::string> all = {"--trace", dir + "/trace", "--frames", frames};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
   }
-  ~live_run() {
-    if (pid > 0 && status < 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
+  std::string frame_path(size_t n) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%05zu.png", n);
+    return frames + name;
   }
-  std::vector<std::string> trace_lines() const {
-    std::ifstream f(trace);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(f, l);)
-      if (!f.eof()) lines.push_back(l);  // a line still being written has no newline yet
-    return lines;
-  }
-  bool exited(void) {
-    if (status >= 0) return true;
-    int st;
-    if (waitpid(pid, &st, WNOHANG) != pid) return false;
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    return true;
-  }
-  // Waits for the end; false if it has not ended by the deadline.
-  bool wait_exit(std::chrono::milliseconds limit) {
-    auto end = test_clock::now() + limit;
-    while (!exited()) {
-      if (test_clock::now() > end) return false;
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
-  // Waits until the trace has a line starting with prefix; false if the run ended or time ran out first.
-  bool wait_line(const std::string &prefix, std::chrono::milliseconds limit = 30000ms) {
-    auto end = test_clock::now() + limit;
-    for (;;) {
-      for (const auto &l : trace_lines())
-        if (l.compare(0, prefix.size(), prefix) == 0) return true;
-      if (exited() || test_clock::now() > end) return false;
-      std::this_thread::sleep_for(2ms);
-    }
-  }
-  std::string stderr_text() const {
-    std::ifstream f(err);
-    return std::string(std::istreambuf_iterator<char>(f), {});
+  // The frame of trace line n, once its PNG is whole: it is written just after its trace line.
+  bool wait_frame(size_t n, png_frame *frame) {
+    static const uint8_t iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    return wait_until(
+        [&] {
+          std::vector<uint8_t> bytes = read_file(frame_path(n));
+          return bytes.size() > 12 && std::equal(iend, iend + 12, bytes.end() - 12) &&
+                 read_frame(frame_path(n), frame);
+        },
+        5000ms);
   }
 };
 
-std::string frame_path(const live_run &run, size_t n) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/%05zu.png", n);
-  return run.frames + name;
-}
-
 #ifdef MODE13_HAVE_X11
 
-// An X server of the test's own, on a display number it picks itself.
+// An X server of the test's own, on a display number it picks itself and writes to its standard output.
 struct xvfb {
-  pid_t pid = -1;
+  live_run server = live_run::program(
+      {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
   std::string display;
   Display *dpy = nullptr;
 
-  explicit xvfb(const std::string &program) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, 1);
-      dup2(quiet, 2);
-      std::string fd = std::to_string(fds[1]);
-      execl(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-            "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p = {fds[0], POLLIN, 0};
-    while (poll(&p, 1, 20000) == 1) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return;
-    display = ":" + number;
+  xvfb() {
+    std::string out;
+    if (!wait_until([&] { return (out = server.out()).find('\n') != std::string::npos || server.exited(); },
+                    20000ms, 5ms))
+      return;
+    size_t end = out.find('\n');
+    if (end == std::string::npos) return;
+    display = out.substr(0, end).insert(0, 1, ':');
     dpy = XOpenDisplay(display.c_str());
   }
-  ~xvfb() {
-    if (dpy) XCloseDisplay(dpy);
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
+  ~xvfb() { stop(); }
   std::string env(void) const { return "DISPLAY=" + display; }
   // The server goes away under its clients (this test's own connection is closed first).
   void stop(void) {
     if (dpy) XCloseDisplay(dpy);
     dpy = nullptr;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
+    server.signal(SIGTERM);
+    server.wait_exit(10000ms);
   }
 
   Window find(Window w, const char *name) {
@@ -285,9 +192,8 @@ bool bars_black(const screen_shot &shot, const geometry &win, const geometry &re
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string program = find_program("Xvfb");
-    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
-    server = std::make_unique<xvfb>(program);
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    server = std::make_unique<xvfb>();
     ASSERT_TRUE(server->dpy) << "Xvfb did not start";
     data = make_temp_dir();
     write_test_pictures(data);
@@ -305,17 +211,33 @@ struct look_case {
 
 void PrintTo(const look_case &c, std::ostream *os) { *os << c.label; }
 
+// What a window manager sends when the close button is pressed.
+void press_close_button(Display *dpy, Window w) {
+  XEvent e = {};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, w, False, NoEventMask, &e);
+  XFlush(dpy);
+}
+
 class WindowLook : public WindowTest, public testing::WithParamInterface<look_case> {};
 
 // During a picture hold the screen shows the picture at its shape, each pixel's centre in its palette colour
-// with each 6-bit value v as (v << 2) | (v >> 4); after a resize, letterboxed in black.
+// with each 6-bit value v as (v << 2) | (v >> 4); after a resize, letterboxed in black. Unpaced, the scenes
+// before each hold pass as fast as they are drawn; the holds keep their length. Once both holds are looked
+// at, the viewer closes the window.
 TEST_P(WindowLook, PictureHoldShowsEveryPixelInItsColourAtTheMonitorsShape) {
   const look_case &c = GetParam();
-  std::vector<std::string> args = {"--data", data};
+  std::vector<std::string> args = {"--data", data, "--unpaced"};
   args.insert(args.end(), c.args.begin(), c.args.end());
   std::vector<std::string> env = c.env;
   env.push_back(server->env());
-  live_run run(args, env);
+  window_run show(args, env);
+  live_run &run = show.run;
 
   struct step {
     const char *picture;
@@ -325,40 +247,54 @@ TEST_P(WindowLook, PictureHoldShowsEveryPixelInItsColourAtTheMonitorsShape) {
   // untitled.tga holds for 2000 ms, nut.tga for 1000 ms: room to look before the next frame.
   // Trace lines 285 and 782: each after the scenes before it.
   const step steps[] = {{"picture untitled.tga", 285, 0, 0}, {"picture nut.tga", 782, 1000, 560}};
+  Window w = 0;
   for (const step &s : steps) {
     SCOPED_TRACE(s.picture);
-    ASSERT_TRUE(run.wait_line(s.picture)) << run.stderr_text();
-    Window w = server->show_window();
+    ASSERT_TRUE(run.wait_line(s.picture)) << run.err();
+    w = server->show_window();
     ASSERT_NE(w, 0u) << "no window named mode13";
     if (s.resize_w) {
       XResizeWindow(server->dpy, w, s.resize_w, s.resize_h);
       XSync(server->dpy, False);
     }
-    std::this_thread::sleep_for(300ms);  // the window thread draws within a few ms of the frame
-    geometry win = window_geometry(server->dpy, w);
-    if (s.resize_w) {
-      ASSERT_EQ(win.w, s.resize_w);
-      ASSERT_EQ(win.h, s.resize_h);
-    } else {
-      // 1280x960, or 1280x800 for square pixels, where the desktop holds it (this one is 1280x1024).
-      ASSERT_EQ(win.w, 1280);
-      ASSERT_EQ(win.h, 1280 * c.ah / c.aw);
-    }
-    screen_shot shot(server->dpy);
-    ASSERT_TRUE(shot.image);
-    ASSERT_EQ(run.trace_lines().size(), s.frame + 1) << "the hold was over before the screen was read";
     png_frame frame;
-    ASSERT_TRUE(read_frame(frame_path(run, s.frame), &frame));
+    ASSERT_TRUE(show.wait_frame(s.frame, &frame));
     for (auto &entry : frame.palette)
       for (uint8_t v : entry) ASSERT_EQ(v, uint8_t((v >> 2) << 2 | v >> 6)) << "not a widened 6-bit value";
-    geometry rect = picture_rect(win, c.aw, c.ah);
+    // 1280x960, or 1280x800 for square pixels, where the desktop holds it (this one is 1280x1024).
+    const int want_w = s.resize_w ? s.resize_w : 1280, want_h = s.resize_w ? s.resize_h : 1280 * c.ah / c.aw;
+    // The window thread draws within a few ms of the frame and of the resize: the screen is read until it
+    // shows the picture, which it must while the hold lasts.
+    geometry win = {}, rect = {};
+    bool shot_taken = false, black = false;
+    int read_in_hold = 0, wrong = -1;
     std::string where;
-    EXPECT_EQ(wrong_centres(shot, rect, frame, &where), 0) << where;
-    EXPECT_TRUE(bars_black(shot, win, rect));
+    wait_until(
+        [&] {
+          geometry now = window_geometry(server->dpy, w);
+          screen_shot shot(server->dpy);
+          shot_taken = shot.image != nullptr;
+          if (!shot_taken || run.trace_lines().size() != s.frame + 1) return true;  // or the hold is over
+          read_in_hold++;
+          win = now;
+          rect = picture_rect(win, c.aw, c.ah);
+          where.clear();
+          wrong = wrong_centres(shot, rect, frame, &where);
+          black = bars_black(shot, win, rect);
+          return win.w == want_w && win.h == want_h && wrong == 0 && black;
+        },
+        5000ms, 10ms);
+    ASSERT_TRUE(shot_taken);
+    ASSERT_GT(read_in_hold, 0) << "the hold was over before the screen was read";
+    ASSERT_EQ(win.w, want_w);
+    ASSERT_EQ(win.h, want_h);
+    EXPECT_EQ(wrong, 0) << where;
+    EXPECT_TRUE(black);
   }
-  ASSERT_TRUE(run.wait_exit(20000ms));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.stderr_text(), "");
+  press_close_button(server->dpy, w);
+  ASSERT_TRUE(run.wait_exit(3000ms)) << "still running after the window was closed";
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_EQ(run.err(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -386,37 +322,29 @@ class WindowLeave : public WindowTest, public testing::WithParamInterface<leave_
 // The viewer leaves mid-show: at once, cleanly, with the status that says how.
 TEST_P(WindowLeave, EndsAtOnceAndCleanly) {
   const leave_case &c = GetParam();
-  live_run run({"--data", data}, {server->env()});
-  ASSERT_TRUE(run.wait_line("picture pressent.tga")) << run.stderr_text();
-  std::this_thread::sleep_for(200ms);
-  Window w = server->show_window();
-  ASSERT_NE(w, 0u);
+  window_run show({"--data", data}, {server->env()});
+  live_run &run = show.run;
+  ASSERT_TRUE(run.wait_line("picture pressent.tga")) << run.err();
+  Window w = 0;
+  ASSERT_TRUE(wait_until([&] { return (w = server->show_window()) != 0; }, 5000ms, 10ms)) << "no window";
   auto start = test_clock::now();
   if (c.way == SIGNALLED) {
-    kill(run.pid, c.signal);
+    run.signal(c.signal);
   } else if (c.way == DESTROYED) {
     XDestroyWindow(server->dpy, w);  // as `xdotool windowclose` does
     XFlush(server->dpy);
   } else if (c.way == SERVER_GONE) {
     server->stop();
   } else {
-    // What a window manager sends when the close button is pressed.
-    XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(server->dpy, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(server->dpy, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(server->dpy, w, False, NoEventMask, &e);
-    XFlush(server->dpy);
+    press_close_button(server->dpy, w);
   }
   // The show has more than 4 s to go: ending well before that is ending at once (the time is printed).
   ASSERT_TRUE(run.wait_exit(3000ms)) << "still running";
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(test_clock::now() - start).count();
   std::printf("%s: ended %lld ms after\n", c.label, static_cast<long long>(took));
-  EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(run.stderr_text(), "");
+  EXPECT_EQ(run.status(), c.status);
+  EXPECT_FALSE(run.signalled()) << "killed by the signal, not ended by the show";
+  EXPECT_EQ(run.err(), "");
   if (server->dpy) {
     EXPECT_EQ(server->show_window(), 0u) << "the window is still there";
   }
@@ -431,38 +359,54 @@ INSTANTIATE_TEST_SUITE_P(Ways, WindowLeave,
                                          leave_case{"sigterm", SIGNALLED, SIGTERM, 143}),
                          [](const testing::TestParamInfo<leave_case> &i) { return std::string(i.param.label); });
 
-// During a scene the screen shows the frame the trace says is shown. Scenes last 250 ms a frame at --fps 4,
-// so the screen is read between two frames; the run is ended once it is checked.
+// During a scene the screen shows the frame the trace says is shown. Scenes last 250 ms a frame at --fps 4:
+// the screen is read from a frame's trace line on until it shows that frame, which it must before the next
+// one comes; the run is ended once it is checked.
 TEST_F(WindowTest, SceneFrameOnScreenIsTheTracesFrame) {
-  live_run run({"--data", data, "--fps", "4"}, {server->env()});
+  window_run show({"--data", data, "--fps", "4"}, {server->env()});
+  live_run &run = show.run;
   auto is_scene = [](const std::string &l) { return l.compare(0, 8, "picture ") != 0; };
-  for (;;) {
-    std::vector<std::string> lines = run.trace_lines();
-    if (!lines.empty() && is_scene(lines.back())) break;
-    if (run.exited()) GTEST_SKIP() << "this show has no scenes yet";
-    std::this_thread::sleep_for(2ms);
-  }
+  ASSERT_TRUE(wait_until(
+      [&] {
+        std::vector<std::string> lines = run.trace_lines();
+        return (!lines.empty() && is_scene(lines.back())) || run.exited();
+      },
+      30000ms));
+  if (run.exited()) GTEST_SKIP() << "this show has no scenes yet";
   bool checked = false;
   for (int attempt = 0; attempt < 10 && !checked; attempt++) {
-    std::this_thread::sleep_for(100ms);
-    std::vector<std::string> before = run.trace_lines();
+    size_t seen = run.trace_lines().size();
+    ASSERT_TRUE(wait_until([&] { return run.trace_lines().size() > seen; }, 5000ms)) << "no next frame";
+    std::vector<std::string> lines = run.trace_lines();
+    if (!is_scene(lines.back())) continue;
+    SCOPED_TRACE(lines.back());
+    png_frame frame;
+    ASSERT_TRUE(show.wait_frame(lines.size() - 1, &frame));
     Window w = server->show_window();
     ASSERT_NE(w, 0u);
-    geometry win = window_geometry(server->dpy, w);
-    screen_shot shot(server->dpy);
-    std::vector<std::string> after = run.trace_lines();
-    if (before.size() != after.size() || !is_scene(after.back())) continue;  // a frame came meanwhile
-    SCOPED_TRACE(after.back());
-    png_frame frame;
-    ASSERT_TRUE(read_frame(frame_path(run, after.size() - 1), &frame));
+    int compared = 0, wrong = 0;
     std::string where;
-    EXPECT_EQ(wrong_centres(shot, picture_rect(win, 4, 3), frame, &where), 0) << where;
-    checked = true;
+    wait_until(
+        [&] {
+          size_t before = run.trace_lines().size();
+          geometry win = window_geometry(server->dpy, w);
+          screen_shot shot(server->dpy);
+          if (before != lines.size() || run.trace_lines().size() != lines.size()) return true;  // next frame
+          where.clear();
+          wrong = wrong_centres(shot, picture_rect(win, 4, 3), frame, &where);
+          compared++;
+          return checked = wrong == 0;
+        },
+        5000ms, 10ms);
+    // Read in time and never right: the frame did not reach the screen during its 250 ms.
+    EXPECT_TRUE(checked || compared == 0) << wrong << " wrong:" << where;
+    if (compared) break;
   }
   EXPECT_TRUE(checked) << "never caught a frame on its own";
-  kill(run.pid, SIGTERM);
+  run.signal(SIGTERM);
   ASSERT_TRUE(run.wait_exit(3000ms));
-  EXPECT_EQ(run.status, 143);
+  EXPECT_EQ(run.status(), 143);
+  EXPECT_FALSE(run.signalled()) << "killed by the signal, not ended by the show";
 }
 
 #endif  // MODE13_HAVE_X11
@@ -477,28 +421,36 @@ void PrintTo(const choice_case &c, std::ostream *os) { *os << c.label; }
 
 class DisplayChoice : public testing::TestWithParam<choice_case> {};
 
-// Without a window the show still plays, unseen, on the real clock, and one line says why.
+// The time stamp that ends a trace line.
+double stamp_of(const std::string &line) { return std::atof(line.substr(line.rfind(' ')).c_str()); }
+
+// Without a window the show still plays, unseen, on the real clock, and one line says why. Once the first
+// hold and the first scene have passed, the show is ended and ends cleanly.
 TEST_P(DisplayChoice, UnseenShowSaysWhyInOneLine) {
   const choice_case &c = GetParam();
   std::string data = make_temp_dir();
   write_test_pictures(data);
   write_test_module(data);
-  std::string trace = data + "/trace";
-  std::vector<std::string> args = {"--data", data, "--trace", trace};
+  std::vector<std::string> args = {"--data", data, "--trace", data + "/trace"};
   args.insert(args.end(), c.args.begin(), c.args.end());
   std::vector<std::string> env = {"WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
   env.insert(env.end(), c.env.begin(), c.env.end());
-  run_result r = run_mode13(args, "", env);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.compare(0, c.err.size(), c.err), 0) << r.err;
-  EXPECT_LE(lines_of(r.err).size(), 1u) << r.err;
-  std::vector<uint8_t> bytes = read_file(trace);
-  std::vector<std::string> lines = lines_of(std::string(bytes.begin(), bytes.end()));
-  ASSERT_EQ(lines.size(), 984u);
-  // The real clock: the last picture comes 4 s of holds and 980 frames at 70 fps after the first.
-  double first = std::atof(lines.front().substr(lines.front().rfind(' ')).c_str());
-  double last = std::atof(lines.back().substr(lines.back().rfind(' ')).c_str());
-  EXPECT_GE(last - first, 4000.0 + 980 * 1000.0 / 70 - 10);
+  live_run run(args, env);
+  ASSERT_TRUE(run.wait_line("wave_plaid 0 ")) << run.err();
+  run.signal(SIGTERM);
+  ASSERT_TRUE(run.wait_exit(3000ms)) << "still running after SIGTERM";
+  EXPECT_EQ(run.status(), 143);
+  EXPECT_FALSE(run.signalled()) << "killed by the signal, not ended by the show";
+  std::string err = run.err();
+  EXPECT_EQ(err.compare(0, c.err.size(), c.err), 0) << err;
+  EXPECT_LE(lines_of(err).size(), 1u) << err;
+  std::vector<std::string> lines = run.trace_lines();
+  ASSERT_GE(lines.size(), 86u);
+  EXPECT_EQ(lines[0].rfind("picture pressent.tga ", 0), 0u) << lines[0];
+  ASSERT_EQ(lines[85].rfind("wave_plaid 0 ", 0), 0u) << lines[85];
+  // The real clock: wave_plaid's first frame comes the first picture's 1000 ms hold and grey_tunnel's 84
+  // frames at 70 fps after the first picture.
+  EXPECT_GE(stamp_of(lines[85]) - stamp_of(lines[0]), 1000.0 + 84 * 1000.0 / 70 - 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 #include "s3m_maker.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <libopenmpt/libopenmpt.hpp>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 static std::vector<std::string> temp_dirs;
 
@@ -80,40 +82,146 @@ static std::string slurp(const std::string &path) {
   return s.str();
 }
 
-run_result run_program(const std::vector<std::string> &argv_in, const std::string &stdin_data,
-                       const std::vector<std::string> &env) {
+bool wait_until(const std::function<bool()> &done, std::chrono::milliseconds limit,
+                std::chrono::milliseconds every) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(every);
+  }
+}
+
+// The file a mode13 command line traces into ("-": standard output), or "".
+static std::string trace_file_of(const std::vector<std::string> &args, const std::string &out) {
+  std::string path;
+  for (size_t i = 0; i < args.size(); i++) {
+    if (args[i] == "--trace" && i + 1 < args.size()) path = args[i + 1];
+    if (args[i].rfind("--trace=", 0) == 0) path = args[i].substr(8);
+  }
+  return path == "-" ? out : path;
+}
+
+live_run::live_run(any_program, const std::vector<std::string> &argv_in, const std::vector<std::string> &env,
+                   const std::string &stdin_data) {
   std::string dir = make_temp_dir();
-  std::string in = dir + "/stdin", out = dir + "/stdout", err = dir + "/stderr";
+  std::string in = dir + "/stdin";
+  out_path_ = dir + "/stdout";
+  err_path_ = dir + "/stderr";
+  trace_path_ = trace_file_of(argv_in, out_path_);
   std::ofstream(in, std::ios::binary) << stdin_data;
-  pid_t pid = fork();
-  if (pid == 0) {
+  // The argument vector is made before the fork: the child only opens, duplicates, sets its environment
+  // and execs.
+  std::vector<char *> argv;
+  for (const auto &a : argv_in) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  pid_ = fork();
+  if (pid_ == 0) {
     int fd_in = open(in.c_str(), O_RDONLY);
-    int fd_out = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int fd_err = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd_out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd_err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd_in, 0);
     dup2(fd_out, 1);
     dup2(fd_err, 2);
-    for (const auto &e : env) putenv(strdup(e.c_str()));
-    std::vector<char *> argv;
-    for (const auto &a : argv_in) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
+    for (const auto &e : env) {
+      if (e.find('=') == std::string::npos)
+        unsetenv(e.c_str());
+      else
+        putenv(const_cast<char *>(e.c_str()));
+    }
     execvp(argv[0], argv.data());
     _exit(127);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run_result r;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = slurp(out);
-  r.err = slurp(err);
+}
+
+static std::vector<std::string> with_binary(const std::vector<std::string> &args) {
+  std::vector<std::string> argv = {MODE13_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+live_run::live_run(const std::vector<std::string> &args, const std::vector<std::string> &env,
+                   const std::string &stdin_data)
+    : live_run(any_program{}, with_binary(args), env, stdin_data) {}
+
+live_run live_run::program(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                           const std::string &stdin_data) {
+  return live_run(any_program{}, argv, env, stdin_data);
+}
+
+live_run::~live_run() {
+  if (pid_ > 0 && status_ < 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+void live_run::note_end(int wait_status) {
+  signalled_ = WIFSIGNALED(wait_status);
+  status_ = signalled_ ? 128 + WTERMSIG(wait_status) : WEXITSTATUS(wait_status);
+}
+
+void live_run::signal(int sig) const {
+  if (pid_ > 0 && status_ < 0) kill(pid_, sig);
+}
+
+bool live_run::exited(void) {
+  if (status_ >= 0) return true;
+  int st;
+  if (pid_ <= 0 || waitpid(pid_, &st, WNOHANG) != pid_) return false;
+  note_end(st);
+  return true;
+}
+
+bool live_run::wait_exit(std::chrono::milliseconds limit) {
+  return wait_until([this] { return exited(); }, limit, std::chrono::milliseconds(1));
+}
+
+std::string live_run::out(void) const { return slurp(out_path_); }
+std::string live_run::err(void) const { return slurp(err_path_); }
+
+std::vector<std::string> live_run::trace_lines(void) const {
+  std::string text = trace_path_.empty() ? "" : slurp(trace_path_);
+  size_t last = text.rfind('\n');
+  text.resize(last == std::string::npos ? 0 : last + 1);
+  return lines_of(text);
+}
+
+bool live_run::wait_line(const std::string &prefix, std::chrono::milliseconds limit) {
+  bool found = false;
+  wait_until(
+      [&] {
+        bool ended = exited();  // looked at first: a line written just before the end still counts
+        for (const auto &l : trace_lines())
+          if (l.compare(0, prefix.size(), prefix) == 0) return found = true;
+        return ended;
+      },
+      limit);
+  return found;
+}
+
+run_result live_run::finish(std::chrono::milliseconds limit) {
+  bool ended = wait_exit(limit);
+  if (!ended) {
+    kill(pid_, SIGKILL);
+    int st;
+    waitpid(pid_, &st, 0);
+    note_end(st);
+  }
+  run_result r{status_, out(), err()};
+  if (!ended) r.err += "\n(killed: still running after " + std::to_string(limit.count()) + " ms)\n";
   return r;
+}
+
+run_result run_program(const std::vector<std::string> &argv, const std::string &stdin_data,
+                       const std::vector<std::string> &env) {
+  return live_run::program(argv, env, stdin_data).finish();
 }
 
 run_result run_mode13(const std::vector<std::string> &args, const std::string &stdin_data,
                       const std::vector<std::string> &env) {
-  std::vector<std::string> argv = {MODE13_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(argv, stdin_data, env);
+  return live_run(args, env, stdin_data).finish();
 }
 
 bool on_path(const char *program) {

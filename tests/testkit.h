@@ -1,6 +1,10 @@
 // Shared test helpers: temporary folders, test pictures, and running the mode13 program.
 #pragma once
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +26,58 @@ struct run_result {
   int status;  // exit status, or 128 + signal
   std::string out, err;
 };
-// Runs the mode13 binary with these arguments, feeding it stdin_data (standard input is a file).
-// env entries "NAME=value" are added to the environment.
+
+// Polls done every `every` until it holds; false if it still does not after limit. The limit only bounds a
+// failure: a test waits for what it needs, never for a fixed time.
+bool wait_until(const std::function<bool()> &done, std::chrono::milliseconds limit,
+                std::chrono::milliseconds every = std::chrono::milliseconds(2));
+
+// A program running in the background: standard input is a file holding stdin_data, standard output and
+// error go to files, so that a test can follow its trace while it plays, signal it, and wait for its end.
+// env entries "NAME=value" are added to its environment; an entry "NAME" alone removes that variable.
+class live_run {
+ public:
+  // Starts mode13 with these arguments.
+  explicit live_run(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
+                    const std::string &stdin_data = "");
+  // Starts any program found on PATH the same way; argv[0] is the program.
+  static live_run program(const std::vector<std::string> &argv, const std::vector<std::string> &env = {},
+                          const std::string &stdin_data = "");
+  live_run(const live_run &) = delete;
+  live_run &operator=(const live_run &) = delete;
+  ~live_run();  // a program still running is killed
+
+  pid_t pid(void) const { return pid_; }
+  void signal(int sig) const;
+  // True once the program has ended; status() then holds how.
+  bool exited(void);
+  // Waits for the end; false if the program still runs after limit.
+  bool wait_exit(std::chrono::milliseconds limit);
+  int status(void) const { return status_; }  // exit status, or 128 + signal; -1 while running
+  // True if a signal ended the program outright; false if it ended itself (a signal it handles included).
+  bool signalled(void) const { return signalled_; }
+  std::string out(void) const;
+  std::string err(void) const;
+  // The whole lines of the trace so far: the file given to --trace, or standard output for "--trace -".
+  // A line still being written has no newline yet and is left out.
+  std::vector<std::string> trace_lines(void) const;
+  // Waits until the trace has a line starting with prefix; false if the program ended or limit passed first.
+  bool wait_line(const std::string &prefix, std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // Waits for the end, then its status and output. Past limit the program is killed (status 137).
+  run_result finish(std::chrono::milliseconds limit = std::chrono::seconds(300));
+
+ private:
+  struct any_program {};
+  live_run(any_program, const std::vector<std::string> &argv, const std::vector<std::string> &env,
+           const std::string &stdin_data);
+  void note_end(int wait_status);
+  pid_t pid_ = -1;
+  int status_ = -1;
+  bool signalled_ = false;
+  std::string out_path_, err_path_, trace_path_;
+};
+
+// Runs the mode13 binary with these arguments to its end, feeding it stdin_data (standard input is a file).
 run_result run_mode13(const std::vector<std::string> &args, const std::string &stdin_data = "",
                       const std::vector<std::string> &env = {});
 // Runs any program (found on PATH) the same way; argv[0] is the program.
