@@ -29,7 +29,10 @@ struct out_queue {
 static out_queue video_queue = {-1, {}, 0}, audio_queue = {-1, {}, 0};
 
 bool encoder_start(std::vector<std::string> args, size_t video_ahead) {
-  std::signal(SIGPIPE, SIG_IGN);  // a dead encoder shows as a failed write, not a killed show
+  // A dead encoder must show as a failed write, not a killed show. Where the run-time catches SIGPIPE (for
+  // the trace on standard output) the write fails with EPIPE already; the handler is kept.
+  struct sigaction pipe_action;
+  if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
   most_video_waiting = video_ahead;
   int vp[2], ap[2];
   if (pipe2(vp, O_CLOEXEC) != 0 || pipe2(ap, O_CLOEXEC) != 0) return false;

@@ -34,7 +34,7 @@ static void quiet_system_chatter(void) {
   }
   SDL_LogSetOutputFunction(sdl_log_quiet, nullptr);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "mode13");
-  // The show's own SIGINT and SIGTERM handlers end it cleanly; SDL must not put its own in their place.
+  // The show's own signal handlers end it cleanly; SDL must not put its own in their place.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 

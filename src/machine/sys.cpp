@@ -42,15 +42,30 @@ void sys_fatal(int status, const char *format, ...) {
 
 static volatile sig_atomic_t signal_caught;
 
+// SIGHUP: the terminal went away; SIGPIPE: whoever read standard output (the trace) stopped reading.
+static const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
 // Only a flag is set here: the shut-down itself runs on the show's thread, at the next frame or wait tick.
 static void on_signal(int sig) { signal_caught = sig; }
 
-void sys_catch_signals(void) {
-  struct sigaction sa = {};
-  sa.sa_handler = on_signal;
+// Handles sig with handler unless it was ignored from the start, as nohup and the shells leave it for us.
+static void catch_signal(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa = {}, was;
+  if (sigaction(sig, nullptr, &was) != 0 || was.sa_handler == SIG_IGN) return;
+  sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+void sys_catch_signals(void) {
+  // No SA_RESTART: a wait in a system call returns early, so the show ends soon whatever it was doing.
+  for (int sig : ending_signals) catch_signal(sig, on_signal, 0);
+}
+
+void sys_caught_signals(sigset_t *set) {
+  sigemptyset(set);
+  for (int sig : ending_signals) sigaddset(set, sig);
 }
 
 void sys_poll(void) {

@@ -1,5 +1,6 @@
 // The run-time under the show: the one way out, the signals that lead to it, and the data files.
 #pragma once
+#include <csignal>
 #include <cstdio>
 
 // A shut-down step: given the status the process is about to end with, returns the one to end with
@@ -16,8 +17,12 @@ void sys_at_exit(sys_exit_step step);
 // whose server went away, which those destructors would meet again. Safe from any thread.
 void sys_skip_destructors(void);
 
-// From now on SIGINT and SIGTERM end the show at its next frame or wait, with status 128 + the signal.
+// From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE end the show at its next frame or wait, with status
+// 128 + the signal; a write to a pipe that nobody reads fails with EPIPE meanwhile. A signal that was
+// ignored when the program started (nohup, a script's background job) stays ignored.
 void sys_catch_signals(void);
+// The signals sys_catch_signals handles, for a thread that must leave them to the show's thread.
+void sys_caught_signals(sigset_t *set);
 // Ends the show now if such a signal came in; called at every frame and every tick of a wait.
 void sys_poll(void);
 
