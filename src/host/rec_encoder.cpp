@@ -106,7 +106,8 @@ bool encoder_start(std::vector<std::string> args, size_t video_ahead) {
   // A dead encoder must show as a failed write, not a killed show. Where the run-time catches SIGPIPE (for
   // the trace on standard output) the write fails with EPIPE already; the handler is kept.
   struct sigaction pipe_action;
-  if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
+  if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL)
+    std::signal(SIGPIPE, SIG_IGN);
   most_video_waiting = video_ahead;
   int vp[2], ap[2];
   if (pipe2(vp, O_CLOEXEC) != 0 || pipe2(ap, O_CLOEXEC) != 0) return false;
