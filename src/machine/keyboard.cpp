@@ -43,7 +43,8 @@ static void on_stop(bool stopping) {
     return;
   }
   if (!terminal_changed && !given_back) return;
-  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  pid_t foreground = tcgetpgrp(STDIN_FILENO);  // none known (not our controlling terminal): ours
+  if (foreground >= 0 && foreground != getpgrp()) return;
   if (given_back) {
     termios now;
     if (tcgetattr(STDIN_FILENO, &now) != 0) return;
