@@ -555,6 +555,27 @@ TEST_F(InTerminal, EndingSignalsGiveTheTerminalBack) {
   }
 }
 
+// Stopped by SIGSTOP, the show cannot give the terminal back, and whatever is written meanwhile lands on its
+// picture; its SIGCONT alone is the sign to draw it all again, within the hold it was stopped in.
+TEST_F(InTerminal, AContinueAloneRedrawsThePicture) {
+  std::string trace = dir + "/trace";
+  start_under_sh({"--display", "terminal", "--data", data_dir(), "--trace", trace});
+  ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() == 1 && shows_picture(); }, 10000ms));
+  kill(show_pid(), SIGSTOP);
+  std::string pane_tty = tmux({"display-message", "-p", "-t", "show", "#{pane_tty}"}).value_or("");
+  pane_tty.erase(pane_tty.find_last_not_of('\n') + 1);
+  std::ofstream(pane_tty) << "\x1b[0m\x1b[2J\x1b[HSCRIBBLE\n" << std::flush;
+  ASSERT_TRUE(wait_for([&] { return screen_text().find("SCRIBBLE") != std::string::npos; }, 3000ms));
+  kill(show_pid(), SIGCONT);
+  ASSERT_TRUE(wait_for([&] { return shows_picture() && screen_text().find("SCRIBBLE") == std::string::npos; },
+                       3000ms))
+      << screen_text();
+  EXPECT_EQ(complete_lines(trace).size(), 1u) << "the hold ended before the screen was read: no redraw seen";
+  kill(show_pid(), SIGTERM);
+  ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 5000ms));
+  EXPECT_EQ(status(), 143);
+}
+
 // Ctrl+C during a recording reaches the show alone: it ends 130, not as a recording whose encoder quit.
 TEST_F(InTerminal, CtrlCDuringARecordingEndsIt130) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
