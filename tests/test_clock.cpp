@@ -16,7 +16,7 @@ double now_ms(void) { return fake_now; }
 void sleep_until_ms(double ms) {
   if (ms > fake_now) fake_now = ms;
 }
-const clock_source fake_clock = {now_ms, sleep_until_ms};
+const clock_source fake_clock = {now_ms, sleep_until_ms, nullptr};
 
 void stamp(const char *, const uint8_t *, const uint8_t *, double show_ms) {
   if (stamps) stamps->push_back(show_ms);

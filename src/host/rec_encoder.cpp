@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 extern char **environ;
@@ -28,20 +29,93 @@ struct out_queue {
 };
 static out_queue video_queue = {-1, {}, 0}, audio_queue = {-1, {}, 0};
 
+// Where exec would look for program, in PATH's order (as execvp searches it).
+static std::vector<std::string> program_candidates(const char *program) {
+  if (std::strchr(program, '/')) return {program};
+  const char *path = std::getenv("PATH");
+  std::string dirs = path ? path : "/bin:/usr/bin";
+  std::vector<std::string> found;
+  for (size_t at = 0; at <= dirs.size();) {
+    size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(at, end - at);
+    found.push_back((dir.empty() ? std::string(".") : dir) + "/" + program);
+    at = end + 1;
+  }
+  return found;
+}
+
+// Starts the encoder as a child that ends with this process. posix_spawn cannot ask for the parent-death
+// signal, so this is fork and exec; between the two only async-signal-safe calls are made. Returns the
+// child's pid, or -1 with err set to what exec said.
+static pid_t spawn_encoder(std::vector<char *> &argv, int video_in, int audio_in, int *err) {
+  std::vector<std::string> paths = program_candidates(argv[0]);
+  int report[2];  // exec's errno, if it fails; closed unwritten on success
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    *err = errno;
+    return -1;
+  }
+  pid_t parent = getpid();
+  pid_t child = fork();
+  if (child == 0) {
+    // A group of its own: Ctrl+C and Ctrl+Z at the terminal are for the show, which ends or pauses the
+    // recording itself; an encoder that got the SIGINT too would quit first and make it a failed one.
+    setpgid(0, 0);
+    // If the show dies without its way out (SIGKILL), the encoder goes with it instead of writing on.
+    // The signal follows the thread that forked, here the show's main thread, which lives to the end.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);  // the show died before the signal was asked for
+    dup2(video_in, 0);
+    dup2(audio_in, 3);
+    if (video_in == 0) fcntl(0, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
+    if (audio_in == 3) fcntl(3, F_SETFD, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int e = ENOENT;
+    for (const std::string &p : paths) {
+      execve(p.c_str(), argv.data(), environ);
+      if (errno != ENOENT && errno != ENOTDIR) e = errno;  // execvp too reports a file it could not run
+    }
+    ssize_t written = write(report[1], &e, sizeof e);
+    (void)written;
+    _exit(127);
+  }
+  close(report[1]);
+  if (child < 0) {
+    *err = errno;
+    close(report[0]);
+    return -1;
+  }
+  setpgid(child, child);  // here too, so that the group exists whichever of the two runs first
+  int e = 0;
+  ssize_t n;
+  while ((n = read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (n > 0) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    *err = e;
+    return -1;
+  }
+  return child;
+}
+
 bool encoder_start(std::vector<std::string> args, size_t video_ahead) {
-  std::signal(SIGPIPE, SIG_IGN);  // a dead encoder shows as a failed write, not a killed show
+  // A dead encoder must show as a failed write, not a killed show. Where the run-time catches SIGPIPE (for
+  // the trace on standard output) the write fails with EPIPE already; the handler is kept.
+  struct sigaction pipe_action;
+  if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL)
+    std::signal(SIGPIPE, SIG_IGN);
   most_video_waiting = video_ahead;
   int vp[2], ap[2];
   if (pipe2(vp, O_CLOEXEC) != 0 || pipe2(ap, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, vp[0], 0);
-  posix_spawn_file_actions_adddup2(&fa, ap[0], 3);
   std::vector<char *> argv;
   for (auto &s : args) argv.push_back(s.data());
   argv.push_back(nullptr);
-  int err = posix_spawnp(&encoder, "ffmpeg", &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
+  int err = 0;
+  encoder = spawn_encoder(argv, vp[0], ap[0], &err);
   close(vp[0]);
   close(ap[0]);
   video_pipe = vp[1];
@@ -51,8 +125,7 @@ bool encoder_start(std::vector<std::string> args, size_t video_ahead) {
   fcntl(audio_pipe, F_SETFL, O_NONBLOCK);
   video_queue.fd = video_pipe;
   audio_queue.fd = audio_pipe;
-  if (err != 0) {
-    encoder = -1;
+  if (encoder < 0) {
     std::fprintf(stderr, "mode13: --record needs the ffmpeg program (Debian package ffmpeg): %s\n",
                  std::strerror(err));
     return false;

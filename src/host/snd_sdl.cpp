@@ -8,6 +8,7 @@
 
 #include "sound.h"
 #include "snd_devices.h"
+#include "sys.h"
 
 enum { BLOCK_FRAMES = 1024 };  // 23 ms at 44100 Hz: the sound follows the show closely
 
@@ -34,7 +35,7 @@ static void quiet_system_chatter(void) {
   }
   SDL_LogSetOutputFunction(sdl_log_quiet, nullptr);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "mode13");
-  // The show's own SIGINT and SIGTERM handlers end it cleanly; SDL must not put its own in their place.
+  // The show's own signal handlers end it cleanly; SDL must not put its own in their place.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
@@ -44,6 +45,21 @@ static void pull(void *, Uint8 *stream, int bytes) {
     sound_render(reinterpret_cast<float *>(stream), bytes / int(2 * sizeof(float)));
   else
     std::memset(stream, 0, size_t(bytes));
+}
+
+// While the show is stopped its music is too: SDL's device is paused, so that the song goes on from where
+// it was, in step with the show clock, which stands still as well.
+static void sdl_on_stop(bool stopping) {
+  if (!output) return;
+  bool playing;
+  {
+    std::lock_guard<std::mutex> hold(pull_lock);
+    playing = pulling;
+  }
+  if (stopping)
+    SDL_PauseAudioDevice(output, 1);
+  else if (playing)
+    SDL_PauseAudioDevice(output, 0);
 }
 
 static bool sdl_open(int rate) {
@@ -62,6 +78,7 @@ static bool sdl_open(int rate) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  sys_on_stop(sdl_on_stop);
   return true;  // opened paused: silence until a module plays
 }
 

@@ -185,7 +185,7 @@ static bool make_frame_texture(void) {
 }
 
 static bool window_up(void) {
-  // The show's SIGINT and SIGTERM handlers must stay in force.
+  // The show's own signal handlers must stay in force.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_LogSetOutputFunction(silent_log, nullptr);
   // The CPU path's window surface goes straight to the window system, not through an OpenGL texture.
@@ -484,9 +484,7 @@ static bool sdl_open(void) {
   slot_frames = 0;
   // Signals are for the show's thread: it alone may end the process.
   sigset_t blocked, old;
-  sigemptyset(&blocked);
-  sigaddset(&blocked, SIGINT);
-  sigaddset(&blocked, SIGTERM);
+  sys_caught_signals(&blocked);
   pthread_sigmask(SIG_BLOCK, &blocked, &old);
   int rc = pthread_create(&window_thread, nullptr, window_main, nullptr);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);

@@ -16,6 +16,7 @@
 
 #include "display.h"
 #include "fit.h"
+#include "sys.h"
 #include "vga.h"
 
 // ---- The frame encoder ----
@@ -247,6 +248,7 @@ static uint8_t frame_pixels[VGA_PIXELS], frame_dac[VGA_DAC_BYTES];  // the lates
 static bool frame_unsent;
 static volatile sig_atomic_t resized;
 static struct sigaction saved_winch;
+static bool released;  // the terminal is the shell's for now: the show is stopped or in the background
 
 // The terminal was resized: only noted here, the redraw happens on the show's thread.
 static void on_winch(int) { resized = 1; }
@@ -312,14 +314,36 @@ static void send_frame(void) {
 }
 
 // Finishes the frame on its way, then gives the terminal back its screen, cursor and wrapping.
-static void term_close(void) {
-  if (tty < 0) return;
+static void release(void) {
   send_all();  // the rest of a frame first: a sequence cut in half would swallow the restore
   queue(LEAVE, sizeof LEAVE - 1);
   send_all();
+  released = true;
+}
+
+static void term_close(void) {
+  if (tty < 0) return;
+  if (!released) release();
   sigaction(SIGWINCH, &saved_winch, nullptr);
   ::close(tty);
   tty = -1;
+}
+
+// Stopped (Ctrl+Z), the shell gets its screen and cursor back. Going on in the foreground, the show takes
+// the terminal again and draws its latest frame afresh at the terminal's size now: the shell has written
+// over it, and the size may have changed. Going on in the background (bg), the terminal stays the shell's
+// until the job is brought to the foreground, which continues it once more.
+static void term_on_stop(bool stopping) {
+  if (tty < 0) return;
+  pid_t foreground = tcgetpgrp(tty);
+  if (stopping || (foreground >= 0 && foreground != getpgrp())) {
+    if (!released) release();
+    return;
+  }
+  released = false;
+  queue(ENTER, sizeof ENTER - 1);
+  fit_terminal();
+  send_frame();
 }
 
 // Takes over the terminal on standard output: alternate screen, no cursor, black.
@@ -337,6 +361,8 @@ static bool term_open(void) {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, &saved_winch);
+  sys_on_stop(term_on_stop);
+  released = false;
   resized = 0;
   fit_terminal();
   out_at = out_end = 0;
@@ -353,12 +379,13 @@ static void term_present(const uint8_t *pixels, const uint8_t *dac) {
   std::memcpy(frame_pixels, pixels, sizeof frame_pixels);
   std::memcpy(frame_dac, dac, sizeof frame_dac);
   frame_unsent = true;
+  if (released) return;           // drawn when the terminal is the show's again
   if (send_some()) send_frame();  // else this frame is dropped unless it is still the latest later on
 }
 
 // Sends on; once the terminal has taken everything, the latest frame if unsent, or a redraw after a resize.
 static void term_idle(void) {
-  if (tty < 0 || !send_some()) return;
+  if (tty < 0 || released || !send_some()) return;
   if (frame_unsent || resized) send_frame();
 }
 

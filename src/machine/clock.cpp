@@ -6,7 +6,7 @@
 #include "sys.h"
 #include "vid.h"
 
-static const clock_source system_clock = {monotonic_ms, monotonic_sleep_until};
+static const clock_source system_clock = {monotonic_ms, monotonic_sleep_until, thread_cpu_ms};
 static const clock_source *source = &system_clock;
 static bool virtual_clock;
 static bool pacing = true;
@@ -16,12 +16,41 @@ static int64_t frames_shown;  // virtual: scene frames so far
 static double due_ms;         // real: when the next scene frame may be shown
 static double start_ms;       // real: the source's reading at the start
 static void (*listener)(double);
+static double stopped_at = -1;     // real: the source's reading as the show stopped, while it is stopped
+static double seen_at, busy_at;    // real: the last reading, and the show's thread's CPU time then
+
+// A stop that only its SIGCONT told of is taken to be as long as the show's thread was neither running nor
+// sleeping its short ticks since it last read the clock; a shorter gap is the ticks and the scheduler's.
+constexpr double UNSEEN_STOP_MIN_MS = 20;
 
 void clock_use_source(const clock_source *s) { source = s ? s : &system_clock; }
 
 void clock_set_listener(void (*on_advance)(double)) { listener = on_advance; }
 
-static double since_start_ms(void) { return source->now_ms() - start_ms; }
+static double since_start_ms(void) {
+  seen_at = source->now_ms();
+  if (source->busy_ms) busy_at = source->busy_ms();
+  return seen_at - start_ms;
+}
+
+static double unseen_stop_ms(double now) {
+  if (!source->busy_ms) return 0;
+  double idle = (now - seen_at) - (source->busy_ms() - busy_at);
+  return idle >= UNSEEN_STOP_MIN_MS ? idle : 0;
+}
+
+// Real time is counted from start_ms: moving it on by the time stopped moves show time and every due time
+// with it, so the frames after a stop keep their pace instead of catching up in a burst.
+static void on_stop(bool stopping) {
+  if (virtual_clock) return;
+  double now = source->now_ms();
+  if (stopping) {
+    stopped_at = now;
+    return;
+  }
+  start_ms += stopped_at >= 0 ? now - stopped_at : unseen_stop_ms(now);
+  stopped_at = -1;
+}
 
 // Sleeps until show time target_ms, waking at least every few ms so that the display stays responsive.
 static void sleep_until(double target_ms) {
@@ -42,7 +71,10 @@ void clock_init(bool virtual_time, double fps, bool paced) {
   waited_ms = 0;
   frames_shown = 0;
   due_ms = 0;
+  stopped_at = -1;
   start_ms = source->now_ms();
+  since_start_ms();
+  sys_on_stop(on_stop);
 }
 
 double clock_real_ms(void) { return since_start_ms(); }

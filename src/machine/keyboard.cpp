@@ -1,14 +1,18 @@
 #include "keyboard.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include "sys.h"
 
-static termios saved;
-static bool terminal_changed;
-static int pending = -1;  // a key read ahead by key_waiting
+static termios saved, raw;
+static bool terminal_changed;  // raw is in force
+static bool given_back;        // the saved settings were put back while the show was stopped
+static int pending = -1;       // a key read ahead by key_waiting
 
 // The terminal gets its settings back whichever way the program ends.
 static int restore_terminal(int status) {
@@ -16,9 +20,48 @@ static int restore_terminal(int status) {
   return status;
 }
 
+// Gives the terminal its settings back even from the background, where tcsetattr would stop the process.
+static void put_back_settings(void) {
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, &old);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Stopped, the shell needs its cooked, echoing terminal; on going on in the foreground the show takes it
+// again, from the settings it has now. In the background it is left to the shell. A lone continue takes
+// it again too, since a shell may have reset it while the show was stopped by SIGSTOP.
+static void on_stop(bool stopping) {
+  if (stopping) {
+    if (terminal_changed) {
+      put_back_settings();
+      terminal_changed = false;
+      given_back = true;
+    }
+    return;
+  }
+  if (!terminal_changed && !given_back) return;
+  pid_t foreground = tcgetpgrp(STDIN_FILENO);  // none known (not our controlling terminal): ours
+  if (foreground >= 0 && foreground != getpgrp()) return;
+  if (given_back) {
+    termios now;
+    if (tcgetattr(STDIN_FILENO, &now) != 0) return;
+    saved = now;
+    raw = saved;
+    raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+  }
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
+  terminal_changed = true;
+  given_back = false;
+}
+
 void kbd_init(void) {
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
-  termios raw = saved;
+  raw = saved;
   raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
@@ -28,11 +71,13 @@ void kbd_init(void) {
   static bool step_added;
   if (!step_added) sys_at_exit(restore_terminal);
   step_added = true;
+  sys_on_stop(on_stop);
 }
 
 void kbd_shutdown(void) {
+  given_back = false;
   if (!terminal_changed) return;
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  put_back_settings();
   terminal_changed = false;
 }
 

@@ -23,3 +23,9 @@ void monotonic_sleep_until(double ms) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }
+
+double thread_cpu_ms(void) {
+  timespec used;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+  return double(used.tv_sec) * 1000.0 + double(used.tv_nsec) / 1e6;
+}

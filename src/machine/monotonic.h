@@ -1,4 +1,4 @@
-// The system's steady clock, as the show clock and the host's own timed waits read it.
+// The system's steady clock, as the show clock and the host's own timed waits read it, and a thread's CPU time.
 #pragma once
 #include <ctime>
 
@@ -8,3 +8,5 @@ double monotonic_ms(void);
 timespec monotonic_at(double ms);
 // Sleeps until monotonic_ms() has reached ms.
 void monotonic_sleep_until(double ms);
+// Milliseconds of CPU time the calling thread has used.
+double thread_cpu_ms(void);

@@ -1,5 +1,6 @@
 // The run-time under the show: the one way out, the signals that lead to it, and the data files.
 #pragma once
+#include <csignal>
 #include <cstdio>
 
 // A shut-down step: given the status the process is about to end with, returns the one to end with
@@ -16,10 +17,24 @@ void sys_at_exit(sys_exit_step step);
 // whose server went away, which those destructors would meet again. Safe from any thread.
 void sys_skip_destructors(void);
 
-// From now on SIGINT and SIGTERM end the show at its next frame or wait, with status 128 + the signal.
+// From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE end the show at its next frame or wait, with status
+// 128 + the signal; a write to a pipe that nobody reads fails with EPIPE meanwhile. SIGTSTP (Ctrl+Z)
+// pauses the show there: the stop listeners give back what they hold, the process stops, and once it is
+// continued (SIGCONT) they take it up again. A signal that was ignored when the program started (nohup,
+// a script's background job) stays ignored.
 void sys_catch_signals(void);
-// Ends the show now if such a signal came in; called at every frame and every tick of a wait.
+// The signals sys_catch_signals handles, for a thread that must leave them to the show's thread.
+void sys_caught_signals(sigset_t *set);
+// Ends the show now if such a signal came in, or pauses it; called at every frame and every tick of a wait.
 void sys_poll(void);
+
+// Told on the show's thread: stopping before the process stops, then continuing once it goes on. A SIGCONT
+// with no SIGTSTP before it (the process was stopped by SIGSTOP, or a job brought back to the foreground)
+// is told as continuing alone.
+typedef void (*sys_stop_listener)(bool stopping);
+// Adds a listener (once, however often it is added): told of stopping latest first, of continuing in the
+// order they were added.
+void sys_on_stop(sys_stop_listener listener);
 
 // The folder that holds the five data files; null or "" for the current one.
 void sys_set_data_folder(const char *folder);

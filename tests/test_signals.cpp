@@ -1,0 +1,660 @@
+// Signals, as the real program meets them: the ones that end the show take every shut-down step (terminal,
+// recording, encoder), and a stop (Ctrl+Z, SIGSTOP) is a pause that the show clock and the terminal follow.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "testkit.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_clock = std::chrono::steady_clock;
+
+namespace {
+
+const int CAUGHT[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT};
+
+bool wait_for(const std::function<bool()> &done, std::chrono::milliseconds limit) {
+  auto end = test_clock::now() + limit;
+  while (test_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(2ms);
+  }
+  return done();
+}
+
+std::vector<std::string> complete_lines(const std::string &path) {
+  std::ifstream f(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(f, l);)
+    if (!f.eof()) lines.push_back(l);  // a line still being written has no newline yet
+  return lines;
+}
+
+struct run_options {
+  bool trace = true;          // --trace to a file of the run's own, before the other arguments
+  int out_fd = -1;            // standard output, else a file
+  std::vector<int> ignored;   // signals ignored from the start, as nohup leaves them
+};
+
+// The program as a shell's job: a process group of its own (so that a stop is not discarded as one of an
+// orphaned group, and a signal reaches it alone), every signal at its default, standard input /dev/null.
+struct show_run {
+  pid_t pid = -1;
+  std::string dir, trace, err;
+  int exit_code = -1;    // once it has exited
+  int killed_by = 0;     // the signal that killed it instead
+  bool ended = false;
+
+  explicit show_run(const std::vector<std::string> &args, const run_options &opt = {}) {
+    dir = make_temp_dir();
+    trace = dir + "/trace";
+    err = dir + "/stderr";
+    std::string out = dir + "/stdout";
+    std::vector<std::string> all = {MODE13_BINARY};
+    if (opt.trace) all.insert(all.end(), {"--trace", trace});
+    all.insert(all.end(), args.begin(), args.end());
+    pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      for (int sig : CAUGHT) std::signal(sig, SIG_DFL);
+      for (int sig : opt.ignored) std::signal(sig, SIG_IGN);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      int in = open("/dev/null", O_RDONLY);
+      int o = opt.out_fd >= 0 ? opt.out_fd : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, 0);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char *> argv;
+      for (auto &a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(MODE13_BINARY, argv.data());
+      _exit(127);
+    }
+    setpgid(pid, pid);
+  }
+  ~show_run() {
+    if (pid > 0 && !ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  std::vector<std::string> lines() const { return complete_lines(trace); }
+  // Waits until the trace has a line starting with prefix; false if the run ended or time ran out first.
+  bool wait_line(const std::string &prefix, std::chrono::milliseconds limit = 30000ms) {
+    return wait_for(
+        [&] {
+          for (const auto &l : lines())
+            if (l.compare(0, prefix.size(), prefix) == 0) return true;
+          return false;
+        },
+        limit);
+  }
+  bool exited(void) {
+    if (ended) return true;
+    int st;
+    if (waitpid(pid, &st, WNOHANG) != pid || WIFSTOPPED(st)) return false;
+    ended = true;
+    if (WIFEXITED(st)) exit_code = WEXITSTATUS(st);
+    if (WIFSIGNALED(st)) killed_by = WTERMSIG(st);
+    return true;
+  }
+  bool wait_exit(std::chrono::milliseconds limit = 10000ms) {
+    return wait_for([&] { return exited(); }, limit);
+  }
+  // Waits until the process has stopped; the signal that stopped it, or 0.
+  int wait_stopped(std::chrono::milliseconds limit = 5000ms) {
+    int by = 0;
+    wait_for(
+        [&] {
+          int st;
+          if (waitpid(pid, &st, WNOHANG | WUNTRACED) == pid && WIFSTOPPED(st)) by = WSTOPSIG(st);
+          return by != 0;
+        },
+        limit);
+    return by;
+  }
+  std::string stderr_text() const {
+    std::ifstream f(err);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+};
+
+// What /proc says of a process: its state letter (0 once it is gone), parent and process group.
+struct proc_info {
+  char state = 0;
+  pid_t ppid = -1, pgid = -1;
+};
+proc_info proc(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(f, stat);
+  proc_info p;
+  size_t paren = stat.rfind(')');
+  if (paren == std::string::npos) return p;
+  std::istringstream rest(stat.substr(paren + 2));
+  rest >> p.state >> p.ppid >> p.pgid;
+  return p;
+}
+// Gone, or dead and only waiting to be reaped (by an init that may never do it).
+bool gone(pid_t pid) {
+  char s = proc(pid).state;
+  return s == 0 || s == 'Z' || s == 'X';
+}
+std::vector<pid_t> children(pid_t parent) {
+  std::vector<pid_t> found;
+  for (const auto &e : fs::directory_iterator("/proc")) {
+    std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t pid = std::stoi(name);
+    if (proc(pid).ppid == parent) found.push_back(pid);
+  }
+  return found;
+}
+
+std::string read_text(const std::string &path) {
+  std::ifstream f(path);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::vector<std::string> names_in(const std::string &dir) {
+  std::vector<std::string> names;
+  for (const auto &e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  return names;
+}
+
+std::string data_dir(void) {
+  static std::string dir;
+  if (dir.empty()) {
+    dir = make_temp_dir();
+    write_test_pictures(dir);
+    write_test_module(dir);
+  }
+  return dir;
+}
+
+bool have_ffmpeg(void) { return on_path("ffmpeg"); }
+
+// ---- Signals that end the show ----
+
+struct ending_case {
+  int sig;
+  const char *when;  // the trace line to wait for; "" for as soon as the program has started its outputs
+};
+
+// At once after the start (the tables being computed, or the first picture at the latest) and in a scene:
+// the show ends at its next tick through its way out, with 128 + the signal, and says nothing.
+TEST(EndingSignals, EndTheShowWithTheirStatusWhereverItIs) {
+  std::vector<ending_case> cases;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+    for (const char *when : {"", "grey_tunnel 10 "}) cases.push_back({sig, when});
+  std::vector<std::unique_ptr<show_run>> runs;
+  for (size_t i = 0; i < cases.size(); i++)
+    runs.push_back(std::make_unique<show_run>(std::vector<std::string>{"--display", "none", "--data", data_dir()}));
+  std::vector<std::thread> signallers;
+  for (size_t i = 0; i < cases.size(); i++)
+    signallers.emplace_back([&, i] {
+      show_run &run = *runs[i];
+      if (*cases[i].when)
+        run.wait_line(cases[i].when);
+      else
+        wait_for([&] { return fs::exists(run.trace); }, 10000ms);
+      kill(run.pid, cases[i].sig);
+    });
+  for (auto &t : signallers) t.join();
+  for (size_t i = 0; i < cases.size(); i++) {
+    show_run &run = *runs[i];
+    SCOPED_TRACE(std::string(strsignal(cases[i].sig)) + (*cases[i].when ? " in a scene" : " at the start"));
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.killed_by, 0) << "killed, without its way out";
+    EXPECT_EQ(run.exit_code, 128 + cases[i].sig);
+    EXPECT_EQ(run.stderr_text(), "");
+    size_t n = run.lines().size();
+    if (*cases[i].when) {
+      EXPECT_LE(n, 14u) << "ended at its next frame";
+    } else {
+      EXPECT_LE(n, 1u) << "ended by the first picture";
+    }
+  }
+}
+
+// `mode13 --trace - | head -1`: the reader goes, the next write meets a closed pipe, and the show ends with
+// 141 through its way out instead of being killed by the signal.
+TEST(EndingSignals, ATraceReaderThatGoesEndsTheShowWith141) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);  // the show must not hold the reading end itself
+  run_options opt;
+  opt.trace = false;
+  opt.out_fd = fds[1];
+  show_run run({"--display", "none", "--data", data_dir(), "--trace", "-"}, opt);
+  close(fds[1]);
+  std::string first;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') first += c;
+  close(fds[0]);
+  EXPECT_EQ(first.rfind("picture pressent.tga ", 0), 0u) << first;
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.killed_by, 0);
+  EXPECT_EQ(run.exit_code, 141);
+}
+
+// As under nohup: a signal ignored when the program starts is not taken up.
+TEST(EndingSignals, OneIgnoredAtTheStartStaysIgnored) {
+  run_options opt;
+  opt.ignored = {SIGHUP};
+  show_run run({"--display", "none", "--data", data_dir()}, opt);
+  ASSERT_TRUE(run.wait_line("grey_tunnel 0 "));
+  kill(run.pid, SIGHUP);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(run.exited()) << "ended by a SIGHUP that nohup ignored";
+  kill(run.pid, SIGTERM);
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code, 143);
+}
+
+// ---- Signals during a recording ----
+
+// The encoder the show started: its only child.
+pid_t encoder_of(pid_t show) {
+  std::vector<pid_t> kids;
+  wait_for([&] { return (kids = children(show)).size() == 1; }, 10000ms);
+  return kids.size() == 1 ? kids[0] : -1;
+}
+
+// A recording ended by a signal ends with its status, leaves neither its file nor a temporary beside it,
+// and takes its encoder down; the encoder is in a process group of its own, out of the terminal's reach.
+TEST(RecordingSignals, EndTheRecordingAndLeaveNothing) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(sig));
+    std::string out = make_temp_dir();
+    show_run run({"--data", data_dir(), "--record", out + "/show.mkv"});
+    pid_t encoder = encoder_of(run.pid);
+    ASSERT_GT(encoder, 0);
+    EXPECT_EQ(proc(encoder).pgid, encoder) << "the encoder shares the show's process group";
+    ASSERT_TRUE(wait_for([&] { return run.lines().size() >= 150; }, 10000ms)) << run.stderr_text();
+    kill(run.pid, sig);
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.killed_by, 0);
+    EXPECT_EQ(run.exit_code, 128 + sig);
+    EXPECT_EQ(run.stderr_text(), "");
+    EXPECT_EQ(names_in(out), std::vector<std::string>{}) << "the recording or its temporary is left";
+    EXPECT_TRUE(gone(encoder)) << "the encoder runs on";
+  }
+}
+
+// A show killed outright runs no way out at all, but its encoder does not outlive it: here one that would
+// run on for a minute whatever its pipes do.
+TEST(RecordingSignals, AShowKilledOutrightTakesItsEncoderAlong) {
+  std::string bin = make_temp_dir();
+  write_file(bin + "/ffmpeg", std::vector<uint8_t>{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 'e', 'x', 'e',
+                                                   'c', ' ', 's', 'l', 'e', 'e', 'p', ' ', '6', '0', '\n'});
+  fs::permissions(bin + "/ffmpeg", fs::perms::owner_all);
+  const char *path = std::getenv("PATH");
+  setenv("PATH", (bin + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+  show_run run({"--data", data_dir(), "--record", make_temp_dir() + "/show.mkv"});
+  setenv("PATH", path ? path : "/usr/bin:/bin", 1);
+  pid_t encoder = encoder_of(run.pid);
+  ASSERT_GT(encoder, 0);
+  ASSERT_TRUE(wait_for([&] { return read_text("/proc/" + std::to_string(encoder) + "/comm") == "sleep\n"; }, 5000ms));
+  kill(run.pid, SIGKILL);
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_TRUE(wait_for([&] { return gone(encoder); }, 3000ms)) << "the encoder runs on as an orphan";
+  if (!gone(encoder)) kill(encoder, SIGKILL);
+}
+
+// ---- Stopped and continued ----
+
+// A trace line's label (its first two words) and its show time (its last).
+std::pair<std::string, double> label_and_ms(const std::string &line) {
+  std::istringstream s(line);
+  std::string a, b, fb, pal;
+  double ms = 0;
+  s >> a >> b >> fb >> pal >> ms;
+  return {a + " " + b, ms};
+}
+
+// The headless show's trace at fps: every frame's due time, from 0 at the first picture.
+const std::vector<std::string> &virtual_trace(int fps) {
+  static std::map<int, std::vector<std::string>> traces;
+  auto &t = traces[fps];
+  if (t.empty()) {
+    std::string path = make_temp_dir() + "/trace";
+    run_result r = run_mode13({"--headless", "--data", data_dir(), "--fps", std::to_string(fps), "--trace", path});
+    EXPECT_EQ(r.status, 1) << r.err;
+    t = complete_lines(path);
+  }
+  return t;
+}
+
+// A live trace against the headless one: how far each frame's show time is from its due time (counted
+// from the first picture), and how many scene frames came under 5 ms after the one before (a burst).
+struct pace {
+  size_t compared = 0;
+  double most_late = 0, most_early = 0;
+  std::string latest, mismatch;
+  int bursts = 0;
+};
+pace against_virtual(const std::vector<std::string> &live, const std::vector<std::string> &due) {
+  pace p;
+  double origin = live.empty() ? 0 : label_and_ms(live[0]).second;
+  for (size_t i = 0; i < live.size() && i < due.size(); i++) {
+    auto [label, ms] = label_and_ms(live[i]);
+    auto [due_label, due_ms] = label_and_ms(due[i]);
+    if (label != due_label) {
+      p.mismatch = "line " + std::to_string(i) + ": " + label + " where " + due_label + " is due";
+      break;
+    }
+    double late = ms - origin - due_ms;
+    if (late > p.most_late) {
+      p.most_late = late;
+      p.latest = label;
+    }
+    p.most_early = std::min(p.most_early, late);
+    if (i > 0 && label.rfind("picture ", 0) != 0 && ms - label_and_ms(live[i - 1]).second < 5) p.bursts++;
+    p.compared++;
+  }
+  return p;
+}
+
+struct stop_case {
+  int sig;           // SIGTSTP (Ctrl+Z), or SIGSTOP, which only its SIGCONT tells of
+  const char *when;  // the trace line it comes after
+};
+
+// A stop of 1.5 s, in a picture's hold or in a scene, by either signal: the frames after it keep their due
+// times on the show clock, as if there had been no stop, with no burst of frames catching up.
+TEST(StopAndContinue, TheShowClockStandsStillWhileStopped) {
+  const stop_case cases[] = {{SIGTSTP, "picture pressent.tga "}, {SIGTSTP, "grey_tunnel 20 "},
+                             {SIGSTOP, "picture pressent.tga "}, {SIGSTOP, "grey_tunnel 20 "}};
+  const size_t n = std::size(cases);
+  const std::vector<std::string> &due = virtual_trace(70);
+  std::vector<std::unique_ptr<show_run>> runs;
+  std::vector<int> stopped_by(n);
+  std::vector<std::thread> drivers;
+  for (size_t i = 0; i < n; i++)
+    runs.push_back(std::make_unique<show_run>(std::vector<std::string>{"--display", "none", "--data", data_dir()}));
+  for (size_t i = 0; i < n; i++)
+    drivers.emplace_back([&, i] {
+      show_run &run = *runs[i];
+      if (!run.wait_line(cases[i].when)) return;
+      kill(run.pid, cases[i].sig);
+      stopped_by[i] = run.wait_stopped();
+      std::this_thread::sleep_for(1500ms);  // longer than the hold: a hold that ran on through it shows
+      kill(run.pid, SIGCONT);
+      run.wait_line("wave_plaid 0 ");
+      kill(run.pid, SIGTERM);
+      run.wait_exit();
+    });
+  for (auto &t : drivers) t.join();
+  for (size_t i = 0; i < n; i++) {
+    SCOPED_TRACE(std::string(strsignal(cases[i].sig)) + " after " + cases[i].when);
+    show_run &run = *runs[i];
+    EXPECT_EQ(stopped_by[i], cases[i].sig);
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.exit_code, 143);
+    EXPECT_EQ(run.stderr_text(), "");
+    pace p = against_virtual(run.lines(), due);
+    EXPECT_GE(p.compared, 86u) << p.mismatch;
+    EXPECT_LT(p.most_late, 250) << "frame " << p.latest << ": the stop counted as show time";
+    EXPECT_GT(p.most_early, -3);
+    EXPECT_LE(p.bursts, 5);
+  }
+}
+
+// On the virtual clock a stop is only a pause: every frame and its time are as in a run without one.
+TEST(StopAndContinue, HeadlessOnlyPauses) {
+  show_run run({"--headless", "--data", data_dir()});
+  ASSERT_TRUE(wait_for([&] { return run.lines().size() >= 100; }, 10000ms));
+  kill(run.pid, SIGTSTP);
+  EXPECT_EQ(run.wait_stopped(), SIGTSTP);
+  size_t stopped_at = run.lines().size();
+  EXPECT_LT(stopped_at, 984u) << "the show ended before the stop";
+  kill(run.pid, SIGCONT);
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.lines(), virtual_trace(70));
+}
+
+// ---- The program in a terminal: tmux on a private server ----
+
+// Runs tmux with these arguments (no shell between); its standard output, or nullopt if it did not run or failed.
+std::optional<std::string> run_tmux(const std::vector<std::string> &args) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    unsetenv("TMUX");
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>("tmux"));
+    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp("tmux", argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[65536];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return out;
+}
+
+size_t count(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// A 100x30 terminal of its own, one session named "show".
+class InTerminal : public ::testing::Test {
+ protected:
+  std::string socket, dir;
+
+  void SetUp() override {
+    if (!run_tmux({"-V"})) GTEST_SKIP() << "tmux is not installed";
+    static int serial;
+    socket = "mode13-signals-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    dir = make_temp_dir();
+  }
+  void TearDown() override {
+    if (!socket.empty()) run_tmux({"-L", socket, "kill-server"});
+  }
+  std::optional<std::string> tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-L", socket, "-f", "/dev/null"});
+    return run_tmux(args);
+  }
+  void start(const std::vector<std::string> &command) {
+    std::vector<std::string> args = {"new-session", "-d", "-x", "100", "-y", "30", "-s", "show"};
+    args.insert(args.end(), command.begin(), command.end());
+    ASSERT_TRUE(tmux(args));
+  }
+  // Runs the show under `sh -c`, as a script would, with the terminal as its standard input and output.
+  // Its pid goes to dir/pid; once it has ended, the terminal's settings to dir/stty, then its status to
+  // dir/status; the shell then keeps the terminal open so that its state can be read.
+  void start_under_sh(const std::vector<std::string> &show_args) {
+    const char *script =
+        "trap : INT; d=$1; shift; sh -c 'echo $$ >\"$0/pid\"; exec \"$@\"' \"$d\" \"$@\"; s=$?; "
+        "stty -a >\"$d/stty\"; echo $s >\"$d/status\"; exec sleep 600";
+    std::vector<std::string> command = {"sh", "-c", script, "sh", dir, MODE13_BINARY};
+    command.insert(command.end(), show_args.begin(), show_args.end());
+    start(command);
+  }
+  void type(const std::string &line) {
+    ASSERT_TRUE(tmux({"send-keys", "-t", "show", "-l", line}));
+    ASSERT_TRUE(tmux({"send-keys", "-t", "show", "Enter"}));
+  }
+  // Cursor shown (1) or hidden (0), then alternate screen on (1) or off (0).
+  std::string state(void) {
+    return tmux({"display-message", "-p", "-t", "show", "#{cursor_flag} #{alternate_on}"}).value_or("?");
+  }
+  std::string screen_text(void) { return tmux({"capture-pane", "-p", "-t", "show"}).value_or(""); }
+  // The picture in 24-bit colour half blocks fills the screen: hundreds of colour changes. Text has none.
+  bool shows_picture(void) {
+    std::string text = tmux({"capture-pane", "-p", "-e", "-t", "show"}).value_or("");
+    return count(text, "48;2;") > 300 && count(text, "\u2580") + count(text, "\u2584") > 300;
+  }
+  std::optional<int> status(void) {
+    std::ifstream f(dir + "/status");
+    int s;
+    if (f >> s) return s;
+    return std::nullopt;
+  }
+  pid_t show_pid(void) {
+    std::ifstream f(dir + "/pid");
+    pid_t p = -1;
+    f >> p;
+    return p;
+  }
+};
+
+// Echo and canonical input as the terminal's settings list them ("-echo" when off).
+bool cooked(const std::string &stty) {
+  std::string padded = " " + stty + " ";
+  for (char &c : padded)
+    if (c == '\n' || c == ';') c = ' ';
+  return padded.find(" echo ") != std::string::npos && padded.find(" icanon ") != std::string::npos;
+}
+
+// dash, unlike bash, does not put a terminal's settings back after its job: the show must, whichever
+// signal ends it, and give back the main screen and the cursor too.
+TEST_F(InTerminal, EndingSignalsGiveTheTerminalBack) {
+  for (int sig : {SIGHUP, SIGPIPE, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    if (!socket.empty()) tmux({"kill-server"});
+    socket += "x";
+    fs::remove(dir + "/status");
+    start_under_sh({"--display", "terminal", "--data", data_dir()});
+    ASSERT_TRUE(wait_for([&] { return shows_picture(); }, 10000ms)) << screen_text();
+    EXPECT_EQ(state(), "0 1\n");
+    kill(show_pid(), sig);
+    ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 10000ms));
+    EXPECT_EQ(status(), 128 + sig);
+    EXPECT_EQ(state(), "1 0\n") << "cursor shown, main screen";
+    std::string stty = read_text(dir + "/stty");
+    EXPECT_TRUE(cooked(stty)) << stty;
+  }
+}
+
+// Stopped by SIGSTOP, the show cannot give the terminal back, and whatever is written meanwhile lands on its
+// picture; its SIGCONT alone is the sign to draw it all again, within the hold it was stopped in.
+TEST_F(InTerminal, AContinueAloneRedrawsThePicture) {
+  std::string trace = dir + "/trace";
+  start_under_sh({"--display", "terminal", "--data", data_dir(), "--trace", trace});
+  ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() == 1 && shows_picture(); }, 10000ms));
+  kill(show_pid(), SIGSTOP);
+  std::string pane_tty = tmux({"display-message", "-p", "-t", "show", "#{pane_tty}"}).value_or("");
+  pane_tty.erase(pane_tty.find_last_not_of('\n') + 1);
+  std::ofstream(pane_tty) << "\x1b[0m\x1b[2J\x1b[HSCRIBBLE\n" << std::flush;
+  ASSERT_TRUE(wait_for([&] { return screen_text().find("SCRIBBLE") != std::string::npos; }, 3000ms));
+  kill(show_pid(), SIGCONT);
+  ASSERT_TRUE(wait_for([&] { return shows_picture() && screen_text().find("SCRIBBLE") == std::string::npos; },
+                       3000ms))
+      << screen_text();
+  EXPECT_EQ(complete_lines(trace).size(), 1u) << "the hold ended before the screen was read: no redraw seen";
+  kill(show_pid(), SIGTERM);
+  ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 5000ms));
+  EXPECT_EQ(status(), 143);
+}
+
+// Ctrl+C during a recording reaches the show alone: it ends 130, not as a recording whose encoder quit.
+TEST_F(InTerminal, CtrlCDuringARecordingEndsIt130) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  for (int attempt = 0; attempt < 3; attempt++) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    if (attempt) tmux({"kill-server"});
+    socket += "x";
+    fs::remove(dir + "/status");
+    std::string out = make_temp_dir(), trace = dir + "/trace" + std::to_string(attempt);
+    start_under_sh({"--data", data_dir(), "--record", out + "/show.mkv", "--trace", trace});
+    ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() >= 150; }, 10000ms)) << screen_text();
+    pid_t encoder = children(show_pid()).empty() ? -1 : children(show_pid())[0];
+    ASSERT_TRUE(tmux({"send-keys", "-t", "show", "C-c"}));
+    ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 10000ms));
+    EXPECT_EQ(status(), 130) << screen_text();
+    EXPECT_EQ(names_in(out), std::vector<std::string>{});
+    EXPECT_TRUE(encoder < 0 || gone(encoder));
+  }
+}
+
+// Ctrl+Z: the shell gets its main screen, its cursor and a cooked, echoing terminal back; fg: the show takes
+// the terminal again and redraws the picture it was holding (no new frame came meanwhile), goes on from
+// where it was and ends as usual, its show clock never counting the stop.
+TEST_F(InTerminal, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
+  start({"env", "-u", "ENV", "PS1=ready> ", "sh", "-i"});
+  ASSERT_TRUE(wait_for([&] { return screen_text().find("ready>") != std::string::npos; }, 5000ms));
+  std::string trace = dir + "/trace";
+  type(std::string(MODE13_BINARY) + " --display terminal --fps 140 --data " + data_dir() + " --trace " + trace);
+  ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() == 1 && shows_picture(); }, 10000ms));
+  ASSERT_TRUE(tmux({"send-keys", "-t", "show", "C-z"}));
+  ASSERT_TRUE(wait_for([&] { return state() == "1 0\n"; }, 3000ms)) << "cursor shown, main screen";
+  ASSERT_TRUE(wait_for([&] { return screen_text().find("Stopped") != std::string::npos; }, 3000ms));
+  type("stty -a >" + dir + "/stty");
+  ASSERT_TRUE(wait_for([&] { return read_text(dir + "/stty").find("icanon") != std::string::npos; }, 3000ms));
+  EXPECT_TRUE(cooked(read_text(dir + "/stty"))) << read_text(dir + "/stty");
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(complete_lines(trace).size(), 1u) << "the show went on while stopped";
+
+  type("fg; echo $? >" + dir + "/status");
+  ASSERT_TRUE(wait_for([&] { return state() == "0 1\n" && shows_picture(); }, 3000ms)) << screen_text();
+  EXPECT_EQ(complete_lines(trace).size(), 1u) << "the hold ended before the screen was read: no redraw seen";
+  EXPECT_EQ(screen_text().find("Stopped"), std::string::npos) << "the shell's text is still on the picture";
+
+  ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 30000ms));
+  EXPECT_EQ(status(), 1);
+  EXPECT_EQ(state(), "1 0\n");
+  pace p = against_virtual(complete_lines(trace), virtual_trace(140));
+  EXPECT_EQ(p.compared, 984u) << p.mismatch;
+  EXPECT_LT(p.most_late, 250) << "frame " << p.latest << ": the stop counted as show time";
+}
+
+// Continued in the background (bg), the show plays on without drawing over the shell or taking its
+// keyboard; brought to the foreground again, it takes the terminal back.
+TEST_F(InTerminal, InTheBackgroundTheTerminalStaysTheShells) {
+  start({"env", "-u", "ENV", "PS1=ready> ", "sh", "-i"});
+  ASSERT_TRUE(wait_for([&] { return screen_text().find("ready>") != std::string::npos; }, 5000ms));
+  std::string trace = dir + "/trace";
+  type(std::string(MODE13_BINARY) + " --display terminal --data " + data_dir() + " --trace " + trace);
+  ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() >= 1 && shows_picture(); }, 10000ms));
+  ASSERT_TRUE(tmux({"send-keys", "-t", "show", "C-z"}));
+  ASSERT_TRUE(wait_for([&] { return screen_text().find("Stopped") != std::string::npos; }, 3000ms));
+  type("bg");
+  size_t at_bg = complete_lines(trace).size();
+  ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() >= at_bg + 30; }, 5000ms)) << "not going on";
+  type("stty -a >" + dir + "/stty");
+  ASSERT_TRUE(wait_for([&] { return read_text(dir + "/stty").find("icanon") != std::string::npos; }, 3000ms));
+  EXPECT_TRUE(cooked(read_text(dir + "/stty"))) << read_text(dir + "/stty");
+  EXPECT_EQ(state(), "1 0\n");
+  EXPECT_FALSE(shows_picture()) << "drawn over the shell";
+
+  type("fg; echo $? >" + dir + "/status");
+  ASSERT_TRUE(wait_for([&] { return state() == "0 1\n" && shows_picture(); }, 3000ms)) << screen_text();
+  std::string pane_pid = tmux({"display-message", "-p", "-t", "show", "#{pane_pid}"}).value_or("0");
+  std::vector<pid_t> shows = children(std::stoi(pane_pid));
+  ASSERT_EQ(shows.size(), 1u);
+  kill(shows[0], SIGTERM);
+  ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 5000ms));
+  EXPECT_EQ(status(), 143);
+  EXPECT_EQ(state(), "1 0\n");
+}
+
+}  // namespace
