@@ -52,7 +52,7 @@ class Recording : public ::testing::Test {
   }
   void SetUp() override {
     if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-    ASSERT_EQ(result.status, 1) << result.err;
+    ASSERT_EQ(result.status, 0) << result.err;
   }
 };
 
@@ -116,7 +116,7 @@ TEST_F(Recording, SoundtrackIsTheKitsRenderFromShowTimeZero) {
 TEST_F(Recording, IsTheSameFileEveryTime) {
   std::string again = dir + "/again.mkv";
   auto r = run_mode13({"--data", dir, "--record", again});
-  ASSERT_EQ(r.status, 1) << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(read_file(again) == read_file(video));
 }
 
@@ -126,7 +126,7 @@ TEST(RecordingForms, Mp4IsSharpScaledWithTheSameFrames) {
   write_test_pictures(dir);
   write_test_module(dir);
   auto r = run_mode13({"--data", dir, "--record", dir + "/show.mp4"});
-  ASSERT_EQ(r.status, 1) << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
   long n;
   double seconds;
   probe(dir + "/show.mp4", &n, &seconds);
@@ -141,7 +141,7 @@ TEST(RecordingForms, WavHoldsTheSoundtrackAsTheShowPlaysIt) {
   write_test_pictures(dir);
   write_test_module(dir);
   auto r = run_mode13({"--data", dir, "--wav", dir + "/show.wav"});
-  ASSERT_EQ(r.status, 1) << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
   auto wav = read_file(dir + "/show.wav");
   ASSERT_GT(wav.size(), 58u);
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
