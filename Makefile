@@ -4,11 +4,11 @@ JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-# Where `make install` puts the program; DESTDIR, if given, is put before it (for staging).
+# Where `make install` puts the program; DESTDIR, if given, is put before it (for staging and packaging).
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test test-ubsan test-tsan bench previews install uninstall clean
+.PHONY: all deps build run test test-ubsan test-tsan bench previews install uninstall package clean
 
 all: build
 
@@ -53,6 +53,10 @@ install: build
 # the same DESTDIR.
 uninstall:
 	@DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P packaging/uninstall.cmake
+
+# The Debian package, $(BUILD)/mode13_<version>_amd64.deb.
+package: build
+	@cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-ubsan $(BUILD)-tsan
