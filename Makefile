@@ -4,7 +4,11 @@ JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build run test test-ubsan test-tsan bench previews clean
+# Where `make install` puts the program; DESTDIR, if given, is put before it (for staging and packaging).
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: all deps build run test test-ubsan test-tsan bench previews install uninstall package clean
 
 all: build
 
@@ -40,6 +44,19 @@ bench: build
 
 previews: build
 	@cmake --build $(BUILD) --target previews
+
+# The program, its data, manual page, desktop entry and icon under $(DESTDIR)$(PREFIX).
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes exactly what the last `make install` wrote, as listed in $(BUILD)/install_manifest.txt; give it
+# the same DESTDIR.
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P packaging/uninstall.cmake
+
+# The Debian package, $(BUILD)/mode13_<version>_amd64.deb.
+package: build
+	@cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-ubsan $(BUILD)-tsan

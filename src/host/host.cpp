@@ -1,6 +1,7 @@
 #include "host.h"
 
 #include "clock.h"
+#include "data_places.h"
 #include "display.h"
 #include "keyboard.h"
 #include "options.h"
@@ -10,7 +11,7 @@
 #include "trace.h"
 
 bool host_start(double show_ms) {
-  sys_set_data_folder(host_opt.data_dir);
+  sys_set_data_folder(find_data_folder(host_opt.data_dir, own_executable()).c_str());
   sys_catch_signals();
   if (!trace_open(host_opt.trace_path, host_opt.frames_dir)) return false;
   if (host_opt.recording()) {

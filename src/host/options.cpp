@@ -16,10 +16,12 @@ bool host_options::trace_on_stdout(void) const { return trace_path && !std::strc
 static const char usage[] =
     "Usage: mode13 [OPTION]...\n"
     "Plays the mode13 show: a Scream Tracker 3 soundtrack with four pictures and six computed scenes\n"
-    "in 320x200, 256 colours. With no option it plays as the original did, from the data files in\n"
-    "the current folder.\n"
+    "in 320x200, 256 colours. With no option it plays the show once, with sound, in a window or else\n"
+    "in this terminal.\n"
     "\n"
-    "  --data DIR      read the five data files from DIR instead of the current folder\n"
+    "  --data DIR      read the five data files from DIR; without it they are read from the first of\n"
+    "                  these that holds piisi.s3m: the current folder, data/ beside the program,\n"
+    "                  ../share/mode13/ beside the program\n"
     "  --headless      no display and no sound device; a virtual clock, so it runs at full speed\n"
     "  --display D     where the show is seen: auto (default: a window when a window system is\n"
     "                  reachable, else this terminal, else none), window, terminal (24-bit colour\n"
@@ -35,12 +37,13 @@ static const char usage[] =
     "                  FILE.mkv lossless at 320x200 (FFV1, FLAC), FILE.mp4 sharp-scaled (H.264, AAC)\n"
     "  --record-size WxH  frame size of an .mp4 recording (default 1280x960)\n"
     "  --wav FILE      render the soundtrack as the show plays it to a WAV file, offline\n"
-    "  --help          show this help and exit\n"
-    "  --version       show the version and exit\n"
+    "  -h, --help      show this help and exit\n"
+    "  -V, --version   show the version and exit\n"
     "\n"
     "Exit status: 1 after a complete show, 0 when Escape was waiting at the start or the window\n"
-    "was closed, 255 after a sound error, 2 for a bad command line, 130 and 143 after SIGINT and\n"
-    "SIGTERM.\n";
+    "was closed and after a complete --record or --wav, 255 after a sound error, 2 for a bad\n"
+    "command line or an output that cannot be started, 3 when a recording failed (no file is left),\n"
+    "130 and 143 after SIGINT and SIGTERM. See mode13(6).\n";
 
 [[noreturn]] static void bad_usage(const char *fmt, const char *what) {
   char reason[512];
@@ -150,10 +153,10 @@ void parse_command_line(int argc, char **argv) {
   bool sized = false;
   for (int i = 1; i < argc; i++) {
     const char *v;
-    if (option(argc, argv, &i, "--help", nullptr)) {
+    if (option(argc, argv, &i, "--help", nullptr) || option(argc, argv, &i, "-h", nullptr)) {
       std::fputs(usage, stdout);
       sys_exit(0);
-    } else if (option(argc, argv, &i, "--version", nullptr)) {
+    } else if (option(argc, argv, &i, "--version", nullptr) || option(argc, argv, &i, "-V", nullptr)) {
       std::puts("mode13 " MODE13_VERSION);
       sys_exit(0);
     } else if (option(argc, argv, &i, "--data", &v)) {

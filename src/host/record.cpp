@@ -127,5 +127,6 @@ int record_close(int exit_status) {
       if (keep) exit_status = EXIT_RECORDING_FAILED;
     }
   }
-  return exit_status;
+  // A script asks whether its file is there: a complete recording is a success, whatever the show said.
+  return keep && exit_status != EXIT_RECORDING_FAILED ? 0 : exit_status;
 }
