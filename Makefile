@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build run test test-ubsan test-tsan test-asan bench previews clean
+.PHONY: all deps build run test test-ubsan test-tsan test-asan fuzz bench previews clean
 
 all: build
 
@@ -52,6 +52,13 @@ test-asan: deps
 	@$(ASAN_NO_LEAKS_ENV) ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) -L no-lsan
 	@$(ASAN_ENV) scripts/sanitized-show.sh $(BUILD)-asan
 
+# The libFuzzer targets (fuzz/), built with clang, each run for FUZZ_SECONDS; a failing input is kept and named.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake -S fuzz -B $(BUILD)-fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+	@cmake --build $(BUILD)-fuzz -j$(JOBS)
+	@fuzz/run.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
 bench: build
 	@./$(BUILD)/bench/mode13_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
@@ -59,4 +66,4 @@ previews: build
 	@cmake --build $(BUILD) --target previews
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-ubsan $(BUILD)-tsan $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-ubsan $(BUILD)-tsan $(BUILD)-asan $(BUILD)-fuzz
