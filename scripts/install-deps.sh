@@ -6,7 +6,7 @@ set -eu
 
 packages="build-essential cmake pkg-config zlib1g-dev libpng-dev googletest libgtest-dev libgmock-dev
 libbenchmark-dev libsdl2-dev libopenmpt-dev openmpt123 ffmpeg xvfb xdotool x11-apps imagemagick sox tmux
-time dpkg-dev lintian desktop-file-utils man-db"
+time dpkg-dev lintian desktop-file-utils man-db clang-14 libclang-rt-14-dev llvm-14"
 
 missing=""
 for p in $packages; do

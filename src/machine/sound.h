@@ -35,6 +35,8 @@ void sound_init(void);
 // Reads a module from the data folder; 0 and *out_handle set, or an error code with nothing kept and the file closed.
 int sound_load_module(const char *name, int add_samples_to_device, void (*sample_callback)(void),
                       sound_module **out_handle);
+// The loader's work once the file is read: the same checks, codes and handle, from size bytes in memory.
+int sound_load_module_bytes(const uint8_t *bytes, size_t size, sound_module **out_handle);
 // Plays the module from its first position, looping at its end, on the device's thread; reports its own failures.
 void sound_play_module(sound_module *handle, int extra_channels);
 // Silences the module and detaches it from the player; it stays loaded. Reports its own failures.

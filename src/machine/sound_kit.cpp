@@ -108,18 +108,14 @@ static int read_module_file(const char *name, std::vector<uint8_t> &bytes) {
   return code;
 }
 
-int sound_load_module(const char *name, int, void (*)(void), sound_module **out_handle) {
-  // Samples always live with the player, so there is nothing to hand to the device and nothing to call back.
-  std::vector<uint8_t> bytes;
-  int code = read_module_file(name, bytes);
-  if (code != SOUND_OK) return code;
+int sound_load_module_bytes(const uint8_t *bytes, size_t size, sound_module **out_handle) {
   // libopenmpt plays a cut-short module as far as it goes; the kit calls that a read past the end.
-  code = sound_check_s3m(bytes.data(), bytes.size());
+  int code = sound_check_s3m(bytes, size);
   if (code != SOUND_OK) return code;
   sound_module *m = nullptr;
   try {
     m = new sound_module{nullptr};
-    m->player = new openmpt::module(bytes, null_log());
+    m->player = new openmpt::module(bytes, size, null_log());
     m->player->set_repeat_count(-1);  // the song starts again from the beginning when it ends
   } catch (const std::bad_alloc &) {
     code = SOUND_ERR_OUT_OF_MEMORY;
@@ -133,6 +129,14 @@ int sound_load_module(const char *name, int, void (*)(void), sound_module **out_
   }
   *out_handle = m;
   return SOUND_OK;
+}
+
+int sound_load_module(const char *name, int, void (*)(void), sound_module **out_handle) {
+  // Samples always live with the player, so there is nothing to hand to the device and nothing to call back.
+  std::vector<uint8_t> bytes;
+  int code = read_module_file(name, bytes);
+  if (code != SOUND_OK) return code;
+  return sound_load_module_bytes(bytes.data(), bytes.size(), out_handle);
 }
 
 void sound_play_module(sound_module *handle, int) {
