@@ -136,9 +136,9 @@ TEST(RecWav, HeaderDescribesTheSamplesWritten) {
     const size_t header = 58;
     ASSERT_EQ(b.size(), header + 8 * n);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-    // The RIFF size as it has always been written: 2 short of the file's length less 8, as it counts the
-    // fmt chunk without its extension size field. Kept so that a WAV recording stays byte for byte the same.
-    EXPECT_EQ(u32_at(b, 4), b.size() - 8 - 2);
+    // The RIFF size is the file's length less its first 8 bytes: the fmt chunk's extension size field and
+    // the fact chunk are counted too.
+    EXPECT_EQ(u32_at(b, 4), b.size() - 8);
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
     EXPECT_EQ(u32_at(b, 16), 18u);
     EXPECT_EQ(u16_at(b, 20), 3);  // IEEE float

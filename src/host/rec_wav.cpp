@@ -3,8 +3,10 @@
 #include "sound.h"
 
 static void write_wav_header(FILE *f, int64_t samples) {
-  // 32-bit float stereo at the mixing rate; the sizes are written again once the length is known.
-  uint32_t data = uint32_t(samples * 8), riff = 36 + data + 12;
+  // 32-bit float stereo at the mixing rate; the sizes are written again once the length is known. The RIFF
+  // size counts everything after its own 8 bytes: 50 of the 58-byte header (fmt with its extension size
+  // field, and fact), then the data.
+  uint32_t data = uint32_t(samples * 8), riff = data + 50;
   auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
   auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
   std::fwrite("RIFF", 1, 4, f);
