@@ -1,4 +1,5 @@
-// The outputs as the program meets them. Each case runs the program as a user does.
+// The outputs as the program meets them: a full disk or a file-size limit while they are written, and
+// what a replaced file keeps. Each case runs the program as a user does.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,6 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool have_ffmpeg(void) { return on_path("ffmpeg"); }
+
 std::string show_folder(void) {
   std::string dir = make_temp_dir();
   write_test_pictures(dir);
@@ -24,7 +27,88 @@ std::string show_folder(void) {
   return dir;
 }
 
+// "@" in a case stands for its folder.
+std::string in(const std::string &dir, const std::string &text) {
+  std::string s = text;
+  for (size_t at = s.find('@'); at != std::string::npos; at = s.find('@', at + dir.size())) s.replace(at, 1, dir);
+  return s;
+}
+std::vector<std::string> in(const std::string &dir, const std::vector<std::string> &args) {
+  std::vector<std::string> v;
+  for (const auto &a : args) v.push_back(in(dir, a));
+  return v;
+}
+
+// mode13 run by the shell: `before` runs first (a ulimit), `redirect` applies to mode13 (">/dev/full").
+run_result shell_run(const std::string &before, const std::vector<std::string> &args, const std::string &redirect = "",
+                     const std::vector<std::string> &env = {}) {
+  std::vector<std::string> argv = {"sh", "-c", before + "exec \"$0\" \"$@\" " + redirect, MODE13_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, "", env);
+}
+
+// A file-size limit of this many bytes: POSIX sh counts ulimit -f in blocks of 512.
+std::string size_limit(long bytes) { return "ulimit -f " + std::to_string(bytes / 512) + "; "; }
+
+std::vector<std::string> hidden_files(const std::string &dir) {
+  std::vector<std::string> v;
+  for (auto &e : fs::directory_iterator(dir))
+    if (e.path().filename().string()[0] == '.') v.push_back(e.path().filename().string());
+  return v;
+}
+
 const std::vector<uint8_t> earlier_bytes = {'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'f', 'i', 'l', 'e'};
+
+// An output that fails while the show writes it.
+struct failing_output {
+  const char *name;
+  std::vector<std::string> args;
+  long limit;            // the largest file the show may write, in bytes; 0 for no limit
+  const char *redirect;  // standard output, as the shell gives it
+  const char *line;      // the one line on standard error, a regular expression after "@" is replaced
+  const char *earlier;   // a file that is there before the show and must be there unchanged after, or null
+  const char *gone;      // a file that must not be there after, or null
+  bool needs_ffmpeg;
+};
+
+void PrintTo(const failing_output &c, std::ostream *os) { *os << c.name; }
+
+const failing_output failing_outputs[] = {
+    {"wav_too_large", {"--data", "@", "--wav", "@/show.wav"}, 1 << 20, "",
+     "mode13: cannot write @/show.wav: File too large", "@/show.wav", nullptr, false},
+};
+
+class FailingOutput : public ::testing::TestWithParam<failing_output> {};
+
+TEST_P(FailingOutput, EndsWith3AndOneLineAndLeavesNoPartialFile) {
+  const failing_output &c = GetParam();
+  if (c.needs_ffmpeg && !have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  std::string dir = show_folder();
+  if (c.earlier) write_file(in(dir, c.earlier), earlier_bytes);
+  run_result r = shell_run(c.limit ? size_limit(c.limit) : "", in(dir, c.args), c.redirect);
+  EXPECT_EQ(r.status, 3) << r.err;
+  auto err = lines_of(r.err);
+  ASSERT_EQ(err.size(), 1u) << r.err;
+  EXPECT_TRUE(std::regex_match(err[0], std::regex(in(dir, c.line)))) << err[0];
+  if (c.earlier) {
+    EXPECT_EQ(read_file(in(dir, c.earlier)), earlier_bytes);
+  }
+  if (c.gone) {
+    EXPECT_FALSE(fs::exists(in(dir, c.gone)));
+  }
+  EXPECT_EQ(hidden_files(dir), std::vector<std::string>{});
+  if (fs::exists(dir + "/frames")) {
+    // The frames written before the one that failed stay, each of them whole.
+    EXPECT_EQ(hidden_files(dir + "/frames"), std::vector<std::string>{});
+    for (auto &e : fs::directory_iterator(dir + "/frames")) {
+      png_frame f;
+      EXPECT_TRUE(read_frame(e.path().string(), &f)) << e.path();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FailingOutput, ::testing::ValuesIn(failing_outputs),
+                         [](const ::testing::TestParamInfo<failing_output> &i) { return std::string(i.param.name); });
 
 // A WAV written over a file keeps that file's permissions.
 TEST(OutputsAllowed, AReplacedFileKeepsItsPermissions) {

@@ -5,6 +5,7 @@
 #include "display.h"
 #include "keyboard.h"
 #include "options.h"
+#include "outputs.h"
 #include "record.h"
 #include "snd_devices.h"
 #include "sys.h"
@@ -13,6 +14,7 @@
 bool host_start(double show_ms) {
   sys_set_data_folder(find_data_folder(host_opt.data_dir, own_executable()).c_str());
   sys_catch_signals();
+  outputs_prepare();
   if (!trace_open(host_opt.trace_path, host_opt.frames_dir)) return false;
   if (host_opt.recording()) {
     record_settings rs = {host_opt.record_path, host_opt.wav_path, host_opt.fps, host_opt.record_width,

@@ -1,0 +1,14 @@
+// What the show writes besides the screen and the sound: the trace, the frames, the recordings. What they
+// have in common: how one that fails ends the show.
+#pragma once
+
+// The status of a show whose output failed while it was being written.
+enum { EXIT_OUTPUT_FAILED = 3 };
+
+// Before any output is opened: from now on a write past the file-size limit (ulimit -f) fails with EFBIG, as
+// on a full disk, instead of killing the show by SIGXFSZ with its files half made.
+void outputs_prepare(void);
+
+// Ends the show because output name could not be written: one line naming it and the reason (an errno, or
+// SYS_ENOTREG), status 3.
+[[noreturn]] void output_failed(const char *name, int err);
