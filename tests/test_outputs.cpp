@@ -1,5 +1,5 @@
-// The outputs as the program meets them: a full disk or a file-size limit while they are written, and
-// what a replaced file keeps. Each case runs the program as a user does.
+// The outputs as the program meets them: a full disk or a file-size limit while they are written, a
+// reader of the trace that goes away, and what a replaced file keeps. Each case runs the program as a user does.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -76,6 +76,13 @@ void PrintTo(const failing_output &c, std::ostream *os) { *os << c.name; }
 const failing_output failing_outputs[] = {
     {"wav_too_large", {"--data", "@", "--wav", "@/show.wav"}, 1 << 20, "",
      "mode13: cannot write @/show.wav: File too large", "@/show.wav", nullptr, false},
+    {"trace_on_a_full_device", {"--headless", "--data", "@", "--trace", "/dev/full"}, 0, "",
+     "mode13: cannot write /dev/full: No space left on device", nullptr, nullptr, false},
+    {"trace_on_a_full_standard_output", {"--headless", "--data", "@", "--trace", "-"}, 0, ">/dev/full",
+     "mode13: cannot write standard output: No space left on device", nullptr, nullptr, false},
+    // The trace is written where it can be followed while the show plays: a trace that fails goes.
+    {"trace_too_large", {"--headless", "--data", "@", "--trace", "@/trace"}, 20000, "",
+     "mode13: cannot write @/trace: File too large", nullptr, "@/trace", false},
 };
 
 class FailingOutput : public ::testing::TestWithParam<failing_output> {};
@@ -109,6 +116,43 @@ TEST_P(FailingOutput, EndsWith3AndOneLineAndLeavesNoPartialFile) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FailingOutput, ::testing::ValuesIn(failing_outputs),
                          [](const ::testing::TestParamInfo<failing_output> &i) { return std::string(i.param.name); });
+
+// A reader of the trace that goes away (`mode13 --trace - | head -1`) is no failure: the write meets EPIPE and
+// the show ends at once, quietly, with 141 (EndingSignals has the trace alone), and its way out leaves no
+// recording, whether SIGPIPE was ignored for the encoder or not.
+struct gone_reader {
+  const char *name;
+  std::vector<std::string> args;
+  const char *gone;  // a recording that must not be there after
+  bool needs_ffmpeg;
+};
+
+void PrintTo(const gone_reader &c, std::ostream *os) { *os << c.name; }
+
+const gone_reader gone_readers[] = {
+    {"with_a_wav", {"--data", "@", "--trace", "-", "--wav", "@/show.wav"}, "@/show.wav", false},
+    {"with_a_video", {"--data", "@", "--trace", "-", "--record", "@/show.mkv"}, "@/show.mkv", true},
+};
+
+class GoneReader : public ::testing::TestWithParam<gone_reader> {};
+
+TEST_P(GoneReader, EndsTheShowQuietlyWith141) {
+  const gone_reader &c = GetParam();
+  if (c.needs_ffmpeg && !have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  std::string dir = show_folder();
+  std::vector<std::string> argv = {"sh", "-c", "{ \"$0\" \"$@\"; echo \"status $?\" >&2; } | head -n 1", MODE13_BINARY};
+  for (const auto &a : in(dir, c.args)) argv.push_back(a);
+  run_result r = run_program(argv);
+  EXPECT_EQ(lines_of(r.out).size(), 1u);
+  EXPECT_EQ(r.err, "status 141\n");
+  if (c.gone) {
+    EXPECT_FALSE(fs::exists(in(dir, c.gone)));
+  }
+  EXPECT_EQ(hidden_files(dir), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GoneReader, ::testing::ValuesIn(gone_readers),
+                         [](const ::testing::TestParamInfo<gone_reader> &i) { return std::string(i.param.name); });
 
 // A WAV written over a file keeps that file's permissions.
 TEST(OutputsAllowed, AReplacedFileKeepsItsPermissions) {

@@ -4,16 +4,22 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frame.h"
+#include "outputs.h"
 #include "sys.h"
 #include "vga.h"
 
 static FILE *trace_file;
-static bool trace_is_stdout;
+static bool trace_is_stdout, trace_is_regular;
+static std::string trace_path, trace_name;  // the name the trace was opened by, and the one a line calls it
 static const char *frames_folder;
 static long lines;  // frames recorded so far, traced or not
 
@@ -39,9 +45,14 @@ bool trace_open(const char *path, const char *frames_dir) {
     if (std::strcmp(path, "-") == 0) {
       trace_file = stdout;
       trace_is_stdout = true;
-    } else if (!(trace_file = std::fopen(path, "w"))) {
+      trace_name = "standard output";
+    } else if (!(trace_file = std::fopen(path, "we"))) {
       std::fprintf(stderr, "mode13: cannot write %s: %s\n", path, std::strerror(errno));
       return false;
+    } else {
+      trace_path = trace_name = path;
+      struct stat st;
+      trace_is_regular = fstat(fileno(trace_file), &st) == 0 && S_ISREG(st.st_mode);
     }
     // Line by line, so that a live run can be followed while it plays.
     setvbuf(trace_file, nullptr, _IOLBF, 0);
@@ -51,11 +62,32 @@ bool trace_open(const char *path, const char *frames_dir) {
   return true;
 }
 
+// Closes the trace, removing it if it is a file of its own: a trace that failed is no trace of the show.
+// True if it was complete.
+static bool end_trace(bool failed, int *err) {
+  FILE *f = trace_file;
+  trace_file = nullptr;
+  bool ok = trace_is_stdout ? std::fflush(f) == 0 : std::fclose(f) == 0;
+  *err = errno;
+  if ((failed || !ok) && trace_is_regular) unlink(trace_path.c_str());
+  return ok && !failed;
+}
+
+// The trace cannot take its line. A reader that went away (the run-time catches SIGPIPE, so the write sees
+// EPIPE) ends the show quietly, with the status SIGPIPE gives; anything else as an output that failed.
+[[noreturn]] static void trace_failed(int err) {
+  int ignored;
+  end_trace(true, &ignored);
+  if (err == EPIPE) sys_exit(128 + SIGPIPE);
+  output_failed(trace_name.c_str(), err);
+}
+
 static void trace_frame(const char *label, const uint8_t *pixels, const uint8_t *dac, double ms) {
   if (trace_file) {
     unsigned long fb = crc32(crc32(0L, Z_NULL, 0), pixels, VGA_PIXELS);
     unsigned long pal = crc32(crc32(0L, Z_NULL, 0), dac, VGA_DAC_BYTES);
-    std::fprintf(trace_file, "%s %08lx %08lx %.3f\n", label, fb, pal, ms);
+    if (std::fprintf(trace_file, "%s %08lx %08lx %.3f\n", label, fb, pal, ms) < 0 || std::ferror(trace_file))
+      trace_failed(errno);
   }
   if (frames_folder) {
     char path[4096];
@@ -69,13 +101,12 @@ static void trace_frame(const char *label, const uint8_t *pixels, const uint8_t 
 }
 
 static int trace_close(int status) {
-  if (!trace_file) return status;
-  if (trace_is_stdout)
-    std::fflush(trace_file);
-  else
-    std::fclose(trace_file);
-  trace_file = nullptr;
-  return status;
+  int err;
+  if (!trace_file || end_trace(false, &err)) return status;
+  bool complete = status == 0 || status == 1;
+  if (err == EPIPE) return complete ? 128 + SIGPIPE : status;
+  std::fprintf(stderr, "mode13: cannot write %s: %s\n", trace_name.c_str(), std::strerror(err));
+  return complete ? EXIT_OUTPUT_FAILED : status;
 }
 
 bool write_frame_png(const char *path, const uint8_t *pixels, const uint8_t *dac) {
