@@ -83,6 +83,8 @@ const failing_output failing_outputs[] = {
     // The trace is written where it can be followed while the show plays: a trace that fails goes.
     {"trace_too_large", {"--headless", "--data", "@", "--trace", "@/trace"}, 20000, "",
      "mode13: cannot write @/trace: File too large", nullptr, "@/trace", false},
+    {"frame_too_large", {"--headless", "--data", "@", "--frames", "@/frames"}, 32768, "",
+     "mode13: cannot write @/frames/[0-9]{5}\\.png: File too large", nullptr, nullptr, false},
 };
 
 class FailingOutput : public ::testing::TestWithParam<failing_output> {};
@@ -116,6 +118,29 @@ TEST_P(FailingOutput, EndsWith3AndOneLineAndLeavesNoPartialFile) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FailingOutput, ::testing::ValuesIn(failing_outputs),
                          [](const ::testing::TestParamInfo<failing_output> &i) { return std::string(i.param.name); });
+
+// A folder for frames that exists but cannot be written is found out before the show starts.
+TEST(FailingOutputs, AFramesFolderThatCannotBeWrittenIsRefusedWithItsReason) {
+  std::string dir = show_folder();
+  fs::create_directory(dir + "/frames");
+  chmod((dir + "/frames").c_str(), 0555);
+  std::vector<std::string> args = {"--headless", "--data", dir, "--frames", dir + "/frames", "--trace", "-"};
+  run_result r;
+  if (geteuid() == 0) {
+    // Permissions do not stop root: the show runs as nobody, in folders nobody may read.
+    if (!on_path("setpriv")) GTEST_SKIP() << "running as root without setpriv";
+    chmod(dir.c_str(), 0755);
+    std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", MODE13_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    r = run_program(argv);
+  } else {
+    r = run_mode13(args);
+  }
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "mode13: cannot write " + dir + "/frames: Permission denied\n");
+  EXPECT_EQ(r.out, "");  // not one frame was shown
+  EXPECT_TRUE(fs::is_empty(dir + "/frames"));
+}
 
 // A reader of the trace that goes away (`mode13 --trace - | head -1`) is no failure: the write meets EPIPE and
 // the show ends at once, quietly, with 141 (EndingSignals has the trace alone), and its way out leaves no

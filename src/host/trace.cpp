@@ -14,13 +14,14 @@
 
 #include "frame.h"
 #include "outputs.h"
+#include "rec_pending.h"
 #include "sys.h"
 #include "vga.h"
 
 static FILE *trace_file;
 static bool trace_is_stdout, trace_is_regular;
 static std::string trace_path, trace_name;  // the name the trace was opened by, and the one a line calls it
-static const char *frames_folder;
+static std::string frames_folder;
 static long lines;  // frames recorded so far, traced or not
 
 // Records a shown frame: label is "picture <name>" or "<scene> <k>"; ms is its show-clock stamp.
@@ -39,6 +40,14 @@ bool trace_open(const char *path, const char *frames_dir) {
       std::fprintf(stderr, "mode13: %s is not a folder\n", frames_dir);
       return false;
     }
+    // A folder that cannot be written is found out now, not at the first frame with the show under way.
+    pending_file probe;
+    int err = pending_create((std::string(frames_dir) + "/00000.png").c_str(), &probe);
+    if (err) {
+      std::fprintf(stderr, "mode13: cannot write %s: %s\n", frames_dir, std::strerror(err));
+      return false;
+    }
+    drop_pending(&probe);
     frames_folder = frames_dir;
   }
   if (path) {
@@ -89,13 +98,21 @@ static void trace_frame(const char *label, const uint8_t *pixels, const uint8_t 
     if (std::fprintf(trace_file, "%s %08lx %08lx %.3f\n", label, fb, pal, ms) < 0 || std::ferror(trace_file))
       trace_failed(errno);
   }
-  if (frames_folder) {
-    char path[4096];
-    std::snprintf(path, sizeof path, "%s/%05ld.png", frames_folder, lines);
-    if (!write_frame_png(path, pixels, dac)) {
-      std::fprintf(stderr, "mode13: cannot write %s\n", path);
-      frames_folder = nullptr;  // one message, not one per frame
+  if (!frames_folder.empty()) {
+    // Each frame is written under a temporary name and renamed once whole: a frame that fails leaves no
+    // half a PNG, and an earlier file of its name stays as it was.
+    char name[32];
+    std::snprintf(name, sizeof name, "/%05ld.png", lines);
+    std::string path = frames_folder + name;
+    pending_file png_file;
+    int err = pending_create(path.c_str(), &png_file);
+    if (!err) err = write_frame_png(png_file.temp_path.c_str(), pixels, dac);
+    if (!err) {
+      err = pending_commit(&png_file);
+    } else {
+      drop_pending(&png_file);
     }
+    if (err) output_failed(path.c_str(), err);
   }
   lines++;
 }
@@ -109,17 +126,46 @@ static int trace_close(int status) {
   return complete ? EXIT_OUTPUT_FAILED : status;
 }
 
-bool write_frame_png(const char *path, const uint8_t *pixels, const uint8_t *dac) {
-  FILE *f = std::fopen(path, "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+namespace {
+// Where libpng's bytes go, and the errno of the first write that failed.
+struct png_sink {
+  FILE *file;
+  int err;
+};
+}  // namespace
+
+static void sink_write(png_structp png, png_bytep data, size_t n) {
+  png_sink *sink = static_cast<png_sink *>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, n, sink->file) != n) {
+    sink->err = errno ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+static void sink_flush(png_structp png) {
+  png_sink *sink = static_cast<png_sink *>(png_get_io_ptr(png));
+  if (std::fflush(sink->file) != 0) {
+    sink->err = errno ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+// libpng's own handler prints its message on stderr; the caller says what failed, in one line of its own.
+static void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+int write_frame_png(const char *path, const uint8_t *pixels, const uint8_t *dac) {
+  // Static: it is changed after the setjmp below and read after the longjmp.
+  static png_sink sink;
+  sink = {std::fopen(path, "wbe"), 0};
+  if (!sink.file) return errno;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
-    std::fclose(f);
-    return false;
+    std::fclose(sink.file);
+    return sink.err ? sink.err : ENOMEM;  // not the file: libpng itself, out of memory
   }
-  png_init_io(png, f);
+  png_set_write_fn(png, &sink, sink_write, sink_flush);
   png_set_compression_level(png, Z_BEST_SPEED);
   png_set_IHDR(png, info, VGA_WIDTH, VGA_HEIGHT, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -135,5 +181,5 @@ bool write_frame_png(const char *path, const uint8_t *pixels, const uint8_t *dac
   for (int y = 0; y < VGA_HEIGHT; y++) png_write_row(png, pixels + y * VGA_WIDTH);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return std::fclose(sink.file) == 0 ? 0 : errno;
 }
