@@ -85,6 +85,10 @@ const failing_output failing_outputs[] = {
      "mode13: cannot write @/trace: File too large", nullptr, "@/trace", false},
     {"frame_too_large", {"--headless", "--data", "@", "--frames", "@/frames"}, 32768, "",
      "mode13: cannot write @/frames/[0-9]{5}\\.png: File too large", nullptr, nullptr, false},
+    {"mkv_too_large", {"--data", "@", "--record", "@/show.mkv"}, 1 << 20, "",
+     "mode13: cannot write @/show\\.mkv: ffmpeg: .*File too large", nullptr, "@/show.mkv", true},
+    {"mp4_too_large", {"--data", "@", "--record", "@/show.mp4"}, 1 << 20, "",
+     "mode13: cannot write @/show\\.mp4: ffmpeg: .*File too large", "@/show.mp4", nullptr, true},
 };
 
 class FailingOutput : public ::testing::TestWithParam<failing_output> {};
@@ -118,6 +122,30 @@ TEST_P(FailingOutput, EndsWith3AndOneLineAndLeavesNoPartialFile) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FailingOutput, ::testing::ValuesIn(failing_outputs),
                          [](const ::testing::TestParamInfo<failing_output> &i) { return std::string(i.param.name); });
+
+// ffmpeg 5.1 exits with status 0 when it cannot write the end of its file, having said so at -loglevel error:
+// what it says counts as a failure, not only its status.
+TEST(FailingOutputs, AnEncoderThatComplainsFailsTheRecordingWhateverItsStatus) {
+  std::string dir = show_folder(), bin = dir + "/bin";
+  fs::create_directory(bin);
+  // The audio is read in the background: sh gives a background command /dev/null for its standard input.
+  const std::string script =
+      "#!/bin/sh\n"
+      "cat <&3 >/dev/null & cat >/dev/null; wait\n"
+      "echo 'Error writing trailer of out: No space left on device' >&2\n"
+      "exit 0\n";
+  write_file(bin + "/ffmpeg", std::vector<uint8_t>(script.begin(), script.end()));
+  chmod((bin + "/ffmpeg").c_str(), 0755);
+  write_file(dir + "/show.mkv", earlier_bytes);
+  const char *path = std::getenv("PATH");
+  run_result r = run_mode13({"--data", dir, "--record", dir + "/show.mkv"}, "",
+                            {"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "mode13: cannot write " + dir +
+                       "/show.mkv: ffmpeg: Error writing trailer of out: No space left on device\n");
+  EXPECT_EQ(read_file(dir + "/show.mkv"), earlier_bytes);
+  EXPECT_EQ(hidden_files(dir), std::vector<std::string>{});
+}
 
 // A folder for frames that exists but cannot be written is found out before the show starts.
 TEST(FailingOutputs, AFramesFolderThatCannotBeWrittenIsRefusedWithItsReason) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "clock.h"
 #include "outputs.h"
@@ -68,8 +69,13 @@ bool record_open(const record_settings *settings) {
 
 void record_set_audio(int (*render)(float *, int)) { audio_source = render; }
 
+// A video that ffmpeg could not make is said with ffmpeg's own reason when it gave one.
 [[noreturn]] static void encoder_failed(void) {
   progress_end(false, frames_written);
+  encoder_finish(true);  // it has stopped: wait for it, and for what it said
+  std::string why = encoder_complaint();
+  if (!why.empty())
+    sys_fatal(EXIT_RECORDING_FAILED, "mode13: cannot write %s: ffmpeg: %s", cfg.video_path, why.c_str());
   sys_fatal(EXIT_RECORDING_FAILED, "mode13: the recording failed: ffmpeg stopped reading");
 }
 
@@ -120,7 +126,13 @@ int record_close(int exit_status) {
   active = false;
   bool encoded = encoder_finish(keep);
   if (cfg.video_path) {
-    if (keep && !encoded) std::fputs("mode13: the recording failed: ffmpeg reported an error\n", stderr);
+    if (keep && !encoded) {
+      std::string why = encoder_complaint();
+      if (why.empty())
+        std::fputs("mode13: the recording failed: ffmpeg reported an error\n", stderr);
+      else
+        std::fprintf(stderr, "mode13: cannot write %s: ffmpeg: %s\n", cfg.video_path, why.c_str());
+    }
     if (keep && encoded && keep_pending(&video_file)) {
     } else {
       drop_pending(&video_file);
