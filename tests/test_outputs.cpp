@@ -1,5 +1,6 @@
-// The outputs as the program meets them: a full disk or a file-size limit while they are written, a
-// reader of the trace that goes away, and what a replaced file keeps. Each case runs the program as a user does.
+// The outputs as the program meets them: a full disk or a file-size limit while the trace, the frames or a
+// recording is written, a reader of the trace that goes away, and output names that are no plain file or
+// that name a data file or another output. Each case runs the program as a user does.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -49,6 +50,19 @@ run_result shell_run(const std::string &before, const std::vector<std::string> &
 
 // A file-size limit of this many bytes: POSIX sh counts ulimit -f in blocks of 512.
 std::string size_limit(long bytes) { return "ulimit -f " + std::to_string(bytes / 512) + "; "; }
+
+// What a folder holds, name by name: the type and size of each entry, and what a symbolic link points to.
+std::map<std::string, std::string> listing(const std::string &dir) {
+  std::map<std::string, std::string> m;
+  for (auto &e : fs::directory_iterator(dir)) {
+    struct stat st;
+    lstat(e.path().c_str(), &st);
+    std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_size);
+    if (S_ISLNK(st.st_mode)) what += " -> " + fs::read_symlink(e.path()).string();
+    m[e.path().filename().string()] = what;
+  }
+  return m;
+}
 
 std::vector<std::string> hidden_files(const std::string &dir) {
   std::vector<std::string> v;
@@ -207,7 +221,100 @@ TEST_P(GoneReader, EndsTheShowQuietlyWith141) {
 INSTANTIATE_TEST_SUITE_P(Kinds, GoneReader, ::testing::ValuesIn(gone_readers),
                          [](const ::testing::TestParamInfo<gone_reader> &i) { return std::string(i.param.name); });
 
-// A WAV written over a file keeps that file's permissions.
+// Output names that would destroy something are refused before the show starts, and nothing changes.
+struct refused_output {
+  const char *name;
+  std::function<bool(const std::string &dir)> make;  // what is there first; false if it cannot be made here
+  std::vector<std::string> args;
+  const char *redirect;
+  const char *line;
+};
+
+void PrintTo(const refused_output &c, std::ostream *os) { *os << c.name; }
+
+bool nothing(const std::string &) { return true; }
+
+const refused_output refused_outputs[] = {
+    // Not a regular file: the final rename would replace it.
+    {"wav_on_a_fifo", [](const std::string &d) { return mkfifo((d + "/out.wav").c_str(), 0644) == 0; },
+     {"--wav", "@/out.wav"}, "", "mode13: cannot write @/out.wav: not a regular file"},
+    {"wav_on_a_device", [](const std::string &d) { return mknod((d + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+     {"--wav", "@/null"}, "", "mode13: cannot write @/null: not a regular file"},
+    {"wav_on_a_symbolic_link",
+     [](const std::string &d) {
+       write_file(d + "/real.wav", earlier_bytes);
+       fs::create_symlink("real.wav", d + "/link.wav");
+       return true;
+     },
+     {"--wav", "@/link.wav"}, "", "mode13: cannot write @/link.wav: a symbolic link (name the file itself)"},
+    {"video_on_a_fifo", [](const std::string &d) { return mkfifo((d + "/show.mkv").c_str(), 0644) == 0; },
+     {"--record", "@/show.mkv"}, "", "mode13: cannot write @/show.mkv: not a regular file"},
+    {"video_on_a_folder", [](const std::string &d) { return fs::create_directory(d + "/show.mkv"); },
+     {"--record", "@/show.mkv"}, "", "mode13: cannot write @/show.mkv: not a regular file"},
+    // The same file as another output, however it is spelled.
+    {"video_and_wav", nothing, {"--record", "@/same.mkv", "--wav", "@/same.mkv"}, "",
+     "mode13: --wav @/same.mkv is the same file as --record @/same.mkv"},
+    {"video_and_wav_spelled_apart", nothing, {"--record", "@/same.mkv", "--wav", "@/./same.mkv"}, "",
+     "mode13: --wav @/./same.mkv is the same file as --record @/same.mkv"},
+    {"trace_and_wav_hard_linked",
+     [](const std::string &d) {
+       write_file(d + "/a.wav", earlier_bytes);
+       fs::create_hard_link(d + "/a.wav", d + "/b");
+       return true;
+     },
+     {"--trace", "@/b", "--wav", "@/a.wav"}, "", "mode13: --wav @/a.wav is the same file as --trace @/b"},
+    {"frames_and_wav", nothing, {"--frames", "@/out", "--wav", "@/out"}, "",
+     "mode13: --wav @/out is the same file as --frames @/out"},
+    {"trace_as_a_frame", [](const std::string &d) { return fs::create_directory(d + "/frames"); },
+     {"--frames", "@/frames", "--trace", "@/frames/00003.png"}, "",
+     "mode13: --trace @/frames/00003.png is a frame of --frames @/frames"},
+    // A data file, read after the outputs are opened.
+    {"trace_on_the_module", nothing, {"--trace", "@/piisi.s3m"}, "",
+     "mode13: --trace @/piisi.s3m is the data file piisi.s3m"},
+    {"trace_through_a_link_to_a_picture",
+     [](const std::string &d) {
+       fs::create_symlink("nut.tga", d + "/t");
+       return true;
+     },
+     {"--trace", "@/t"}, "", "mode13: --trace @/t is the data file nut.tga"},
+    {"trace_on_a_missing_picture", [](const std::string &d) { return fs::remove(d + "/griits.tga"); },
+     {"--trace", "@/griits.tga"}, "", "mode13: --trace @/griits.tga is the data file griits.tga"},
+    {"wav_on_a_picture", nothing, {"--wav", "@/untitled.tga"}, "",
+     "mode13: --wav @/untitled.tga is the data file untitled.tga"},
+    {"standard_output_on_the_module", nothing, {"--trace", "-"}, ">>@/piisi.s3m",
+     "mode13: --trace - (standard output) is the data file piisi.s3m"},
+};
+
+class RefusedOutput : public ::testing::TestWithParam<refused_output> {};
+
+TEST_P(RefusedOutput, IsRefusedBeforeTheShowAndChangesNothing) {
+  const refused_output &c = GetParam();
+  std::string dir = show_folder();
+  if (!c.make(dir)) GTEST_SKIP() << "cannot make it here";
+  std::map<std::string, std::vector<uint8_t>> data;
+  for (const char *f : {"piisi.s3m", "pressent.tga", "untitled.tga", "nut.tga", "griits.tga", "real.wav", "a.wav"})
+    data[f] = read_file(dir + "/" + f);
+  auto before = listing(dir);
+  std::vector<std::string> args = {"--data", dir};
+  for (const auto &a : in(dir, c.args)) args.push_back(a);
+  run_result r = shell_run("", args, in(dir, c.redirect));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, in(dir, c.line) + "\n");
+  EXPECT_EQ(listing(dir), before);
+  for (const auto &[f, bytes] : data) EXPECT_EQ(read_file(dir + "/" + f), bytes) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedOutput, ::testing::ValuesIn(refused_outputs),
+                         [](const ::testing::TestParamInfo<refused_output> &i) { return std::string(i.param.name); });
+
+// What may be written to: a trace to anything that takes it; a WAV over a file, which keeps its permissions.
+TEST(OutputsAllowed, ATraceMayGoToADevice) {
+  std::string dir = show_folder();
+  run_result r = run_mode13({"--headless", "--data", dir, "--trace", "/dev/null"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(OutputsAllowed, AReplacedFileKeepsItsPermissions) {
   std::string dir = show_folder();
   for (mode_t mode : {0600, 0664}) {
