@@ -238,7 +238,9 @@ const refused_output refused_outputs[] = {
     // Not a regular file: the final rename would replace it.
     {"wav_on_a_fifo", [](const std::string &d) { return mkfifo((d + "/out.wav").c_str(), 0644) == 0; },
      {"--wav", "@/out.wav"}, "", "mode13: cannot write @/out.wav: not a regular file"},
-    {"wav_on_a_device", [](const std::string &d) { return mknod((d + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+    // A copy of /dev/null, where one may be made (as root): on the system's own a failure would cost too much.
+    {"wav_on_a_device",
+     [](const std::string &d) { return mknod((d + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
      {"--wav", "@/null"}, "", "mode13: cannot write @/null: not a regular file"},
     {"wav_on_a_symbolic_link",
      [](const std::string &d) {
