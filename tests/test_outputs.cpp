@@ -309,6 +309,21 @@ TEST_P(RefusedOutput, IsRefusedBeforeTheShowAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Kinds, RefusedOutput, ::testing::ValuesIn(refused_outputs),
                          [](const ::testing::TestParamInfo<refused_output> &i) { return std::string(i.param.name); });
 
+// The data files the show finds by itself, beside the program (data/), are guarded as those of --data.
+TEST(RefusedOutputs, ADataFileFoundBesideTheProgramIsGuardedToo) {
+  std::string dir = make_temp_dir(), empty = make_temp_dir();
+  fs::create_directory(dir + "/data");
+  write_test_pictures(dir + "/data");
+  write_test_module(dir + "/data");
+  fs::copy_file(MODE13_BINARY, dir + "/mode13");
+  auto module = read_file(dir + "/data/piisi.s3m");
+  run_result r = run_program({"sh", "-c", "cd \"$1\" && exec \"$0\" --headless --trace \"$2\"", dir + "/mode13", empty,
+                              dir + "/data/piisi.s3m"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "mode13: --trace " + dir + "/data/piisi.s3m is the data file piisi.s3m\n");
+  EXPECT_EQ(read_file(dir + "/data/piisi.s3m"), module);
+}
+
 // What may be written to: a trace to anything that takes it; a WAV over a file, which keeps its permissions.
 TEST(OutputsAllowed, ATraceMayGoToADevice) {
   std::string dir = show_folder();

@@ -1,5 +1,7 @@
 #include "host.h"
 
+#include <string>
+
 #include "clock.h"
 #include "data_places.h"
 #include "display.h"
@@ -12,10 +14,11 @@
 #include "trace.h"
 
 bool host_start(double show_ms) {
-  sys_set_data_folder(find_data_folder(host_opt.data_dir, own_executable()).c_str());
+  std::string data_folder = find_data_folder(host_opt.data_dir, own_executable());
+  sys_set_data_folder(data_folder.c_str());
   sys_catch_signals();
   outputs_prepare();
-  if (!outputs_check(host_opt)) return false;
+  if (!outputs_check(host_opt, data_folder)) return false;
   if (!trace_open(host_opt.trace_path, host_opt.frames_dir)) return false;
   if (host_opt.recording()) {
     record_settings rs = {host_opt.record_path, host_opt.wav_path, host_opt.fps, host_opt.record_width,

@@ -93,7 +93,7 @@ bool regular_or_nothing(const char *path) {
 
 }  // namespace
 
-bool outputs_check(const host_options &opt) {
+bool outputs_check(const host_options &opt, const std::string &data_folder) {
   std::vector<output> outputs;
   if (opt.trace_on_stdout()) {
     struct stat st;
@@ -113,7 +113,7 @@ bool outputs_check(const host_options &opt) {
   // The data files the show reads once the outputs are open (src/show): an output on one of them would
   // empty it before it is read. Only a regular one counts: a device or a FIFO there is refused as data.
   static const char *const data_files[] = {"piisi.s3m", "pressent.tga", "untitled.tga", "nut.tga", "griits.tga"};
-  std::string data_folder = opt.data_dir && *opt.data_dir ? std::string(opt.data_dir) + "/" : "";
+  std::string data_prefix = data_folder.empty() ? "" : data_folder + "/";
 
   const output *frames = nullptr;
   for (const output &o : outputs)
@@ -129,7 +129,7 @@ bool outputs_check(const host_options &opt) {
       }
     }
     for (const char *name : data_files) {
-      file_id data = identify(data_folder + name);
+      file_id data = identify(data_prefix + name);
       if ((data.regular || !data.name.empty()) && o.id == data) {
         std::fprintf(stderr, "mode13: --%s %s is the data file %s\n", o.option, o.shown.c_str(), name);
         return false;
