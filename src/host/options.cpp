@@ -42,8 +42,9 @@ static const char usage[] =
     "\n"
     "Exit status: 1 after a complete show, 0 when Escape was waiting at the start or the window\n"
     "was closed and after a complete --record or --wav, 255 after a sound error, 2 for a bad\n"
-    "command line or an output that cannot be started, 3 when a recording failed (no file is left),\n"
-    "130 and 143 after SIGINT and SIGTERM. See mode13(6).\n";
+    "command line or an output that cannot be started or would destroy a file, 3 when an output\n"
+    "could not be written (no half-made file is left), 130 and 143 after SIGINT and SIGTERM.\n"
+    "See mode13(6).\n";
 
 [[noreturn]] static void bad_usage(const char *fmt, const char *what) {
   char reason[512];
