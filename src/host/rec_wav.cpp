@@ -49,7 +49,9 @@ FILE *wav_create(const char *path) {
   return f;
 }
 
-bool wav_write(FILE *f, const float *stereo, size_t n) { return std::fwrite(stereo, sizeof(float) * 2, n, f) == n; }
+bool wav_write(FILE *f, const float *stereo, size_t n) {
+  return n == 0 || std::fwrite(stereo, sizeof(float) * 2, n, f) == n;  // no samples may come with no buffer
+}
 
 bool wav_finish(FILE *f, int64_t samples) {
   // The seek writes out what is buffered, so a failure of the last samples shows here.
