@@ -172,22 +172,29 @@ TEST(Soundtrack, TheCardPlaysWhatThePlayerMixes) {
   ASSERT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.err.find("MIDAS"), std::string::npos) << r.err;
 
-  const int compared = 3 * SOUND_MIXING_RATE;
+  const int compared = 3 * SOUND_MIXING_RATE, block = 512, searched = 16 * block;
   std::vector<float> heard = read_floats(audio);
-  std::vector<float> mixed = reference_render(make_test_module().bytes, compared);
+  std::vector<float> mixed = reference_render(make_test_module().bytes, compared + searched);
   ASSERT_GT(heard.size(), size_t(2 * compared));
   double energy = 0;
   for (float v : heard) energy += double(v) * v;
   EXPECT_GT(std::sqrt(energy / double(heard.size())), 0.01);
 
-  // The device outputs silence in whole blocks until the module starts, so the start lies on a block boundary.
+  // The device outputs silence in whole blocks until the show's first frame; its first block with sound starts
+  // the module where the show's clock will be when the card plays that block, so part-way in.
+  size_t first = 0;
+  while (first < heard.size() && heard[first] == 0) first++;
+  first = first / 2 / block * block;
+  ASSERT_LE(first + size_t(compared), heard.size() / 2);
   double best = 0;
-  size_t best_lag = 0;
-  for (size_t lag = 0; lag + 2 * size_t(compared) <= heard.size(); lag += 2 * 1024) {
-    double c = correlation(&heard[lag], mixed.data(), 2 * size_t(compared));
-    if (c > best) best = c, best_lag = lag / 2;
+  size_t best_at = 0;
+  for (size_t at = 0; at < size_t(searched); at++) {
+    double c = correlation(&heard[2 * first], &mixed[2 * at], 2 * size_t(SOUND_MIXING_RATE / 10));
+    if (c > best) best = c, best_at = at;
   }
-  EXPECT_GT(best, 0.99) << "best at frame " << best_lag;
+  EXPECT_GE(best_at, size_t(block)) << "the card's wait for the block it plays first is not made up for";
+  EXPECT_GT(correlation(&heard[2 * first], &mixed[2 * best_at], 2 * size_t(compared)), 0.99)
+      << "from frame " << best_at << " of the module on";
 }
 
 // The kit in this process, with SDL's disk driver playing on its own thread: the ThreadSanitizer build runs it.
