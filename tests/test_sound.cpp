@@ -192,7 +192,7 @@ TEST(Soundtrack, TheCardPlaysWhatThePlayerMixes) {
     double c = correlation(&heard[2 * first], &mixed[2 * at], 2 * size_t(SOUND_MIXING_RATE / 10));
     if (c > best) best = c, best_at = at;
   }
-  EXPECT_GE(best_at, size_t(block)) << "the card's wait for the block it plays first is not made up for";
+  EXPECT_GE(best_at, size_t(block / 2)) << "the card's wait for the block it plays first is not made up for";
   EXPECT_GT(correlation(&heard[2 * first], &mixed[2 * best_at], 2 * size_t(compared)), 0.99)
       << "from frame " << best_at << " of the module on";
 }

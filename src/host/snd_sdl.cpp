@@ -12,7 +12,8 @@
 #include "sound.h"
 #include "snd_devices.h"
 
-// 11.6 ms at 44100 Hz: a card plays the block before the one it asks for, and that wait stays under a frame.
+// 11.6 ms at 44100 Hz. A device plays the block it asks for at once (SDL's disk driver, a server's null sink)
+// or after the one it holds (a card); taking half a block for that wait keeps either within a frame.
 enum { BLOCK_FRAMES = 512 };
 constexpr double BLOCK_MS = 1000.0 * double(BLOCK_FRAMES) / double(SOUND_MIXING_RATE);
 
@@ -23,8 +24,9 @@ static bool pulling;  // guarded by pull_lock
 
 // In step with the show: the module's time 0 is real time zero_ms, and the first block that carries it
 // starts it as far on as the clock will be when that block is heard. Without that, the first block would
-// come anything up to a block after the start and be heard a block later still, and the module would be
-// ahead of pictures that take a while to make (the tables, the first picture, a window that opens).
+// come anything up to a block after the start (or, from a sound server, a second or two) and be heard a
+// block later still, and the module would be ahead of pictures that take a while to make (the tables, the
+// first picture, a window that opens).
 static bool follow_show;                // set by the host: time 0 is the show's first frame after the start
 static std::atomic<bool> frame_awaited;  // the start's time 0 is still to come from a frame
 static double zero_ms;                  // guarded by pull_lock
@@ -80,7 +82,7 @@ static void pull(void *, Uint8 *stream, int bytes) {
   }
   if (!sounding) {
     sounding = true;
-    skip_module(clock_real_ms() + BLOCK_MS - zero_ms);
+    skip_module(clock_real_ms() + BLOCK_MS / 2 - zero_ms);
   }
   sound_render(reinterpret_cast<float *>(stream), bytes / int(2 * sizeof(float)));
 }
