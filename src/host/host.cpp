@@ -29,6 +29,7 @@ bool host_start(double show_ms) {
     sound_select_device(&snd_silent_device, nullptr);
   } else {
     sound_select_device(&snd_sdl_device, &snd_silent_device);
+    snd_sdl_follow_show();
   }
   kbd_init();
   clock_init(host_opt.headless, host_opt.fps, !host_opt.unpaced);
