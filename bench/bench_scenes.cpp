@@ -3,6 +3,7 @@
 
 #include "display/screen.h"
 #include "display/tables.h"
+#include "reference/reference.h"
 #include "scenes/scene_flag_plasma.h"
 #include "scenes/scene_grey_tunnel.h"
 #include "scenes/scene_rotozoom.h"
@@ -13,7 +14,10 @@
 
 static void tables_once(void) {
   static bool done = false;
-  if (!done) precompute_tables();
+  if (!done) {
+    precompute_tables();
+    ref_precompute_tables();
+  }
   done = true;
 }
 
@@ -33,8 +37,8 @@ static void BM_scene_frame(benchmark::State &state) {
                                                     benchmark::Counter::kInvert);
 }
 
-static void draw_rotozoom_frame_k(int k) {
-  // The angle the show reaches at frame k: the same single-precision sums.
+// The angle the show reaches at frame k: the same single-precision sums.
+static float rotozoom_angle(int k) {
   static float angles[200];
   static bool ready = false;
   if (!ready) {
@@ -42,8 +46,10 @@ static void draw_rotozoom_frame_k(int k) {
     for (int n = 0; n < 200; n++, a = rotozoom_next_angle(a)) angles[n] = a;
     ready = true;
   }
-  draw_rotozoom_frame(angles[k]);
+  return angles[k];
 }
+static void draw_rotozoom_frame_k(int k) { draw_rotozoom_frame(rotozoom_angle(k)); }
+static void ref_draw_rotozoom_frame_k(int k) { ref_draw_rotozoom_frame(rotozoom_angle(k)); }
 
 BENCHMARK_TEMPLATE(BM_scene_frame, draw_grey_tunnel_frame, GREY_TUNNEL_FRAMES)->Name("grey_tunnel");
 BENCHMARK_TEMPLATE(BM_scene_frame, draw_wave_plaid_frame, WAVE_PLAID_FRAMES)->Name("wave_plaid");
@@ -51,6 +57,14 @@ BENCHMARK_TEMPLATE(BM_scene_frame, draw_flag_plasma_frame, FLAG_PLASMA_FRAMES)->
 BENCHMARK_TEMPLATE(BM_scene_frame, draw_warp_tunnel_frame, WARP_TUNNEL_FRAMES)->Name("warp_tunnel");
 BENCHMARK_TEMPLATE(BM_scene_frame, draw_wave_bands_frame, WAVE_BANDS_FRAMES)->Name("wave_bands");
 BENCHMARK_TEMPLATE(BM_scene_frame, draw_rotozoom_frame_k, 200)->Name("rotozoom");
+
+// The straightforward versions the tests hold the scenes to, for the ratio of the two in one run.
+BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_grey_tunnel_frame, GREY_TUNNEL_FRAMES)->Name("ref_grey_tunnel");
+BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_wave_plaid_frame, WAVE_PLAID_FRAMES)->Name("ref_wave_plaid");
+BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_flag_plasma_frame, FLAG_PLASMA_FRAMES)->Name("ref_flag_plasma");
+BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_warp_tunnel_frame, WARP_TUNNEL_FRAMES)->Name("ref_warp_tunnel");
+BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_wave_bands_frame, WAVE_BANDS_FRAMES)->Name("ref_wave_bands");
+BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_rotozoom_frame_k, 200)->Name("ref_rotozoom");
 
 static void BM_draw_tile_grid(benchmark::State &state) {
   const tile_grid &grid = state.range(0) ? GRID_LOGO : GRID_FLAG;
