@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "cpu.h"
 #include "display/screen.h"
 #include "display/tables.h"
 #include "pictures/picture.h"
@@ -15,6 +17,25 @@
 #include "scenes/scene_warp_tunnel.h"
 #include "scenes/scene_wave_bands.h"
 #include "scenes/scene_wave_plaid.h"
+#include "rows.h"
+
+// Every way the show's code can run here: each vector path this processor has, at 1, 2 and all threads.
+struct run_config {
+  cpu_path path;
+  int threads;
+};
+static std::vector<run_config> run_configs(void) {
+  std::vector<run_config> configs;
+  for (cpu_path path : {CPU_PORTABLE, CPU_AVX2}) {
+    if (!cpu_use_path(path)) continue;
+    for (int threads : {1, 2, cpu_cores()})
+      if (threads != 2 || cpu_cores() > 2) configs.push_back({path, threads});
+  }
+  return configs;
+}
+static std::string config_name(const run_config &c) {
+  return std::string(cpu_path_name(c.path)) + " path, " + std::to_string(c.threads) + " threads";
+}
 
 // Where two frames first differ, or "" when they are the same.
 static std::string first_difference(const uint8_t *got, const uint8_t *want) {
@@ -52,21 +73,35 @@ static const scene_case scene_cases[] = {
     {"rotozoom", ROTOZOOM_FRAMES, draw_rotozoom_k, ref_draw_rotozoom_k},
 };
 
+// The machine's own choice again after a test has forced one.
 class SceneReference : public ::testing::TestWithParam<scene_case> {
  protected:
   static void SetUpTestSuite() {
     ref_precompute_tables();
     precompute_tables();
   }
+  void TearDown() override { restore_defaults(); }
+
+ public:
+  static void restore_defaults(void) {
+    cpu_use_path(CPU_AVX2) || cpu_use_path(CPU_PORTABLE);
+    rows_set_threads(1);
+  }
 };
 
 TEST(SceneReferenceTables, TablesMatchTheReference) {
   ref_precompute_tables();
-  std::memset(wave_table, 0x5A, sizeof wave_table);
-  std::memset(tunnel_table, 0x5A, sizeof tunnel_table);
-  precompute_tables();
-  for (int i = 0; i < WAVE_ENTRIES; i++) ASSERT_EQ(wave_table[i], ref_wave_table[i]) << "wave entry " << i;
-  for (int p = 0; p < TUNNEL_ENTRIES; p++) ASSERT_EQ(tunnel_table[p], ref_tunnel_table[p]) << "tunnel entry " << p;
+  for (const run_config &config : run_configs()) {
+    SCOPED_TRACE(config_name(config));
+    cpu_use_path(config.path);
+    rows_set_threads(config.threads);
+    std::memset(wave_table, 0x5A, sizeof wave_table);
+    std::memset(tunnel_table, 0x5A, sizeof tunnel_table);
+    precompute_tables();
+    for (int i = 0; i < WAVE_ENTRIES; i++) ASSERT_EQ(wave_table[i], ref_wave_table[i]) << "wave entry " << i;
+    for (int p = 0; p < TUNNEL_ENTRIES; p++) ASSERT_EQ(tunnel_table[p], ref_tunnel_table[p]) << "tunnel entry " << p;
+  }
+  SceneReference::restore_defaults();
 }
 
 TEST_P(SceneReference, EveryFrameMatchesTheReference) {
@@ -75,14 +110,19 @@ TEST_P(SceneReference, EveryFrameMatchesTheReference) {
   uint8_t *window = texture_buffer + PICTURE_MAP_BYTES;
   for (int n = 0; n < PICTURE_PIXEL_BYTES + TEXTURE_TAIL_BYTES; n++) window[n] = uint8_t(n * 151 + n / 256 * 7);
   static uint8_t want[SCREEN_PIXELS];
+  const std::vector<run_config> configs = run_configs();
   for (int k = 0; k < c.frames; k++) {
     c.ref_draw(k);
     std::memcpy(want, frame_buffer, sizeof want);
-    // Whatever the last frame left is overwritten: a pixel the fast code never writes shows as this.
-    std::memset(frame_buffer, 0xA5 ^ k, SCREEN_PIXELS);
-    c.draw(k);
-    std::string diff = first_difference(frame_buffer, want);
-    ASSERT_EQ(diff, "") << c.name << " frame " << k;
+    for (const run_config &config : configs) {
+      cpu_use_path(config.path);
+      rows_set_threads(config.threads);
+      // Whatever the last frame left is overwritten: a pixel the fast code never writes shows as this.
+      std::memset(frame_buffer, 0xA5 ^ k, SCREEN_PIXELS);
+      c.draw(k);
+      std::string diff = first_difference(frame_buffer, want);
+      ASSERT_EQ(diff, "") << c.name << " frame " << k << ", " << config_name(config);
+    }
   }
   std::memset(window + PICTURE_PIXEL_BYTES, 0, TEXTURE_TAIL_BYTES);
 }
