@@ -4,6 +4,7 @@
 
 int32_t wave_table[WAVE_ENTRIES];
 int32_t tunnel_table[TUNNEL_ENTRIES];
+uint16_t wave_words[WAVE_ENTRIES + 1];
 
 static void compute_wave_table(void) {
   const double pi = PI_SINGLE;
@@ -12,6 +13,7 @@ static void compute_wave_table(void) {
     double phase = (double(i) * pi) * 0.000030517578125;
     double v = std::sin(phase) * 32767.0 + 32768.0;
     wave_table[i] = int32_t(v);
+    wave_words[i] = uint16_t(wave_table[i]);
   }
 }
 

@@ -9,6 +9,9 @@ enum { WAVE_ENTRIES = 65536, TUNNEL_ENTRIES = 64000 };
 
 // One sine period in 65536 steps, values 1..65534, 32768 at entry 0. Index with a value masked to 16 bits.
 extern int32_t wave_table[WAVE_ENTRIES];
+// The same values in 16 bits, half the cache: read where a scene reads many entries a frame. One spare
+// entry lets a 32-bit read of the last entry stay inside.
+extern uint16_t wave_words[WAVE_ENTRIES + 1];
 // Per pixel: angle around the tunnel centre in the low 16 bits, 2^17 ln(distance) in the high 16.
 extern int32_t tunnel_table[TUNNEL_ENTRIES];
 
