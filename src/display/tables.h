@@ -15,5 +15,9 @@ extern uint16_t wave_words[WAVE_ENTRIES + 1];
 // Per pixel: angle around the tunnel centre in the low 16 bits, 2^17 ln(distance) in the high 16.
 extern int32_t tunnel_table[TUNNEL_ENTRIES];
 
-// Fills both tables; run once before the first scene.
+// What the wave plaid's first lookup gives each pixel, three times over (mod 65536): the same every frame.
+// Even columns read the wave table as a 320-wide image, odd ones as 200-entry columns.
+extern uint16_t plaid_steps[64000];
+
+// Fills both tables and those made from them; run once before the first scene.
 void precompute_tables(void);
