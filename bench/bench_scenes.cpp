@@ -82,3 +82,14 @@ static void BM_draw_tile_grid(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_draw_tile_grid)->Arg(0)->Arg(1)->ArgNames({"logo"});
+
+static void BM_ref_draw_tile_grid(benchmark::State &state) {
+  const tile_grid &grid = state.range(0) ? GRID_LOGO : GRID_FLAG;
+  int T = 0;
+  for (auto _ : state) {
+    ref_draw_tile_grid(grid.cells, grid.columns, grid.rows, grid.distance, tile_grid_turn(T));
+    benchmark::ClobberMemory();
+    T = T + 20 == 4000 ? 0 : T + 20;
+  }
+}
+BENCHMARK(BM_ref_draw_tile_grid)->Arg(0)->Arg(1)->ArgNames({"logo"});
