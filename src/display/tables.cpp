@@ -9,6 +9,7 @@ int32_t wave_table[WAVE_ENTRIES];
 int32_t tunnel_table[TUNNEL_ENTRIES];
 uint16_t wave_words[WAVE_ENTRIES + 1];
 uint16_t plaid_steps[SCREEN_PIXELS];
+uint8_t plasma_colours[WAVE_ENTRIES];
 
 static void compute_wave_entries(int first, int end) {
   const double pi = PI_SINGLE;
@@ -58,7 +59,11 @@ static void compute_table_rows(int, int y0, int y1) {
 
 // What the scenes read in place of the two tables, once the whole wave table is there.
 static void derive_table_rows(int, int y0, int y1) {
-  for (int i = wave_share(y0); i < wave_share(y1); i++) wave_words[i] = uint16_t(wave_table[i]);
+  for (int i = wave_share(y0); i < wave_share(y1); i++) {
+    wave_words[i] = uint16_t(wave_table[i]);
+    // Values from 32768 up shift to 256 and more: the low byte is the colour.
+    plasma_colours[i] = uint8_t(uint32_t(wave_table[i]) >> 7);
+  }
   // The plaid's first lookup reads the table as an image (even columns) and as columns (odd ones).
   for (int y = y0; y < y1; y++)
     for (int n = 0; n < SCREEN_WIDTH / 2; n++) {

@@ -18,6 +18,8 @@ extern int32_t tunnel_table[TUNNEL_ENTRIES];
 // What the wave plaid's first lookup gives each pixel, three times over (mod 65536): the same every frame.
 // Even columns read the wave table as a 320-wide image, odd ones as 200-entry columns.
 extern uint16_t plaid_steps[64000];
+// The flag plasma's colour for each final index: the wave's bits 7..14.
+extern uint8_t plasma_colours[WAVE_ENTRIES];
 
 // Fills both tables and those made from them; run once before the first scene.
 void precompute_tables(void);
