@@ -1,6 +1,7 @@
 #include "scenes/scene_grey_tunnel.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "display/screen.h"
 #include "display/tables.h"
@@ -40,12 +41,17 @@ static void draw_grey_tunnel_rows(int k, int y0, int y1) {
   // off turns the pattern around the centre, a moves the wave through the depth.
   const uint32_t off = 420u * uint32_t(k);
   const int32_t a = 840 * k;
-  for (int p = y0 * SCREEN_WIDTH; p < y1 * SCREEN_WIDTH; p++) {
-    const int32_t t = tunnel_table[p];
-    const uint32_t w = wave_words[((t >> 16) - a) & 0xFFFF];
-    // Wrap-around sum; bits 8..15 are the colour, so the shift's kind does not matter for the byte.
-    const uint32_t v = w + uint32_t(t) - off;
-    frame_buffer[p] = uint8_t(v >> 8);
+  for (int p = y0 * SCREEN_WIDTH; p < y1 * SCREEN_WIDTH; p += 8) {
+    // Eight pixels go out in one 64-bit store: byte stores would cost more than the reads.
+    uint64_t eight = 0;
+    for (int b = 0; b < 8; b++) {
+      const int32_t t = tunnel_table[p + b];
+      const uint32_t w = wave_words[((t >> 16) - a) & 0xFFFF];
+      // Wrap-around sum; bits 8..15 are the colour, so the shift's kind does not matter for the byte.
+      const uint32_t v = w + uint32_t(t) - off;
+      eight |= uint64_t(uint8_t(v >> 8)) << (8 * b);
+    }
+    std::memcpy(frame_buffer + p, &eight, 8);
   }
 }
 

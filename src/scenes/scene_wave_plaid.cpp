@@ -1,6 +1,7 @@
 #include "scenes/scene_wave_plaid.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "display/screen.h"
 #include "display/tables.h"
@@ -43,19 +44,20 @@ __attribute__((target("avx2"))) static void draw_wave_plaid_rows_avx2(int k, int
 }
 #endif
 
-static inline uint8_t plaid_colour(uint32_t index, uint32_t T) {
-  return uint8_t(((uint32_t(wave_words[index & 0xFFFF]) + T) >> 8) & 127);
-}
-
 static void draw_wave_plaid_rows(int k, int y0, int y1) {
 #if defined(__x86_64__)
   if (cpu_vector_path() == CPU_AVX2) return draw_wave_plaid_rows_avx2(k, y0, y1);
 #endif
   const uint32_t T = 20u * uint32_t(k);
   const uint32_t shift = uint32_t(wave_table[T]) - T;
-  for (int p = y0 * SCREEN_WIDTH; p < y1 * SCREEN_WIDTH; p += 2) {
-    frame_buffer[p] = plaid_colour(plaid_steps[p] + shift, T);
-    frame_buffer[p + 1] = uint8_t(128 + plaid_colour(plaid_steps[p + 1] + shift, T));
+  for (int p = y0 * SCREEN_WIDTH; p < y1 * SCREEN_WIDTH; p += 8) {
+    // Eight pixels go out in one 64-bit store, 128 set on the odd ones: byte stores cost more than reads.
+    uint64_t eight = 0x8000800080008000u;
+    for (int b = 0; b < 8; b++) {
+      const uint32_t w = wave_words[(plaid_steps[p + b] + shift) & 0xFFFF];
+      eight |= uint64_t(((w + T) >> 8) & 127) << (8 * b);
+    }
+    std::memcpy(frame_buffer + p, &eight, 8);
   }
 }
 
