@@ -10,6 +10,7 @@ int32_t tunnel_table[TUNNEL_ENTRIES];
 uint16_t wave_words[WAVE_ENTRIES + 1];
 uint16_t plaid_steps[SCREEN_PIXELS];
 uint8_t plasma_colours[WAVE_ENTRIES];
+uint16_t band_waves[WAVE_ENTRIES / 16];
 
 static void compute_wave_entries(int first, int end) {
   const double pi = PI_SINGLE;
@@ -63,6 +64,7 @@ static void derive_table_rows(int, int y0, int y1) {
     wave_words[i] = uint16_t(wave_table[i]);
     // Values from 32768 up shift to 256 and more: the low byte is the colour.
     plasma_colours[i] = uint8_t(uint32_t(wave_table[i]) >> 7);
+    if (i % 16 == 0) band_waves[i / 16] = uint16_t(wave_table[i]);
   }
   // The plaid's first lookup reads the table as an image (even columns) and as columns (odd ones).
   for (int y = y0; y < y1; y++)

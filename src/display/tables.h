@@ -20,6 +20,8 @@ extern int32_t tunnel_table[TUNNEL_ENTRIES];
 extern uint16_t plaid_steps[64000];
 // The flag plasma's colour for each final index: the wave's bits 7..14.
 extern uint8_t plasma_colours[WAVE_ENTRIES];
+// The only wave entries the wave bands read, entry 16j at j: 8 KiB where the whole table takes 256.
+extern uint16_t band_waves[WAVE_ENTRIES / 16];
 
 // Fills both tables and those made from them; run once before the first scene.
 void precompute_tables(void);
