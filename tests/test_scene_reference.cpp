@@ -109,18 +109,19 @@ TEST_P(SceneReference, EveryFrameMatchesTheReference) {
   // A texture with no two neighbours alike, tail included, so that any sample read from the wrong place shows.
   uint8_t *window = texture_buffer + PICTURE_MAP_BYTES;
   for (int n = 0; n < PICTURE_PIXEL_BYTES + TEXTURE_TAIL_BYTES; n++) window[n] = uint8_t(n * 151 + n / 256 * 7);
-  static uint8_t want[SCREEN_PIXELS];
-  const std::vector<run_config> configs = run_configs();
+  std::vector<uint8_t> want(size_t(c.frames) * SCREEN_PIXELS);
   for (int k = 0; k < c.frames; k++) {
     c.ref_draw(k);
-    std::memcpy(want, frame_buffer, sizeof want);
-    for (const run_config &config : configs) {
-      cpu_use_path(config.path);
-      rows_set_threads(config.threads);
+    std::memcpy(&want[size_t(k) * SCREEN_PIXELS], frame_buffer, SCREEN_PIXELS);
+  }
+  for (const run_config &config : run_configs()) {
+    cpu_use_path(config.path);
+    rows_set_threads(config.threads);
+    for (int k = 0; k < c.frames; k++) {
       // Whatever the last frame left is overwritten: a pixel the fast code never writes shows as this.
       std::memset(frame_buffer, 0xA5 ^ k, SCREEN_PIXELS);
       c.draw(k);
-      std::string diff = first_difference(frame_buffer, want);
+      std::string diff = first_difference(frame_buffer, &want[size_t(k) * SCREEN_PIXELS]);
       ASSERT_EQ(diff, "") << c.name << " frame " << k << ", " << config_name(config);
     }
   }
