@@ -1,6 +1,7 @@
 // What the window costs a frame where there is no GPU: the CPU scaling into the window's pixels.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "scale.h"
@@ -28,3 +29,15 @@ BENCHMARK(BM_scale_frame)
     ->Args({SCALING_NEAREST, 1280, 960})
     ->Args({SCALING_SMOOTH, 1280, 960})
     ->Unit(benchmark::kMicrosecond);
+
+// What the scaling is held to: copying the same number of 32-bit pixels, row by row into the window.
+static void BM_copy_frame(benchmark::State &state) {
+  int w = int(state.range(0)), h = int(state.range(1));
+  std::vector<uint32_t> row(size_t(w), 0xFF102030u), out(size_t(w) * h);
+  for (auto _ : state) {
+    for (int i = 0; i < h; i++) std::memcpy(out.data() + size_t(i) * w, row.data(), size_t(w) * 4);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_copy_frame)->Args({1280, 960})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);

@@ -15,8 +15,8 @@
 // kernel. When jobs have been coming close together (frames computed back to back) it spins for up to
 // a millisecond, since waking a sleeping thread takes longer than a whole frame's band, and on a busy
 // machine one late worker would put the others to sleep in turn. When they come far apart (a live
-// show: one frame every 14 ms) it spins only briefly, so that an idle worker costs next to nothing.
-static const double LONG_SPIN_MS = 1.0, SHORT_SPIN_MS = 0.05;
+// show: one frame every 14 ms) it spins only for 10 us, so that an idle worker costs next to nothing.
+static const double LONG_SPIN_MS = 1.0, SHORT_SPIN_MS = 0.01;
 
 // A word one thread waits on and another changes: the waiter says it sleeps before it checks the word
 // a last time, the changer changes it before it checks for a sleeper (both sequentially consistent), so
