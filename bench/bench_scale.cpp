@@ -4,9 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "reference/reference.h"
 #include "scale.h"
 
-static void BM_scale_frame(benchmark::State &state) {
+// The scaling, or (reference) its straightforward version in tests/reference.
+template <bool reference>
+static void scale_bench(benchmark::State &state) {
   scaling_mode mode = scaling_mode(state.range(0));
   int w = int(state.range(1)), h = int(state.range(2));
   std::vector<uint8_t> pixels(64000);
@@ -18,12 +21,24 @@ static void BM_scale_frame(benchmark::State &state) {
   scale_axis(mode, 200, h, rows.data());
   std::vector<uint32_t> out(size_t(w) * h);
   for (auto _ : state) {
-    scale_frame(pixels.data(), argb, cols.data(), w, rows.data(), h, out.data(), w * 4);
+    if (reference)
+      ref_scale_frame(pixels.data(), argb, reinterpret_cast<const ref_tap *>(cols.data()), w,
+                      reinterpret_cast<const ref_tap *>(rows.data()), h, out.data(), w * 4);
+    else
+      scale_frame(pixels.data(), argb, cols.data(), w, rows.data(), h, out.data(), w * 4);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
 }
+static void BM_scale_frame(benchmark::State &state) { scale_bench<false>(state); }
+static void BM_ref_scale_frame(benchmark::State &state) { scale_bench<true>(state); }
 BENCHMARK(BM_scale_frame)
+    ->Args({SCALING_SHARP, 1280, 960})
+    ->Args({SCALING_SHARP, 1440, 1080})
+    ->Args({SCALING_NEAREST, 1280, 960})
+    ->Args({SCALING_SMOOTH, 1280, 960})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ref_scale_frame)
     ->Args({SCALING_SHARP, 1280, 960})
     ->Args({SCALING_SHARP, 1440, 1080})
     ->Args({SCALING_NEAREST, 1280, 960})

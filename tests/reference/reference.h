@@ -18,3 +18,10 @@ void ref_draw_wave_bands_frame(int k);
 void ref_draw_rotozoom_frame(float a);
 // The flag's or the logo's blocks at turn t, drawn column by column over what frame_buffer holds.
 void ref_draw_tile_grid(const int32_t *cells, int columns, int rows, double distance, float t);
+
+// The window's CPU scaling: taps as scale_axis makes them ({a, b, w} per column and per row).
+struct ref_tap {
+  uint16_t a, b, w;
+};
+void ref_scale_frame(const uint8_t *pixels, const uint32_t *argb, const ref_tap *cols, int out_w, const ref_tap *rows,
+                     int out_h, uint32_t *dst, int pitch);
