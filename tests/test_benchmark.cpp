@@ -44,7 +44,8 @@ TEST(Benchmark, ItsOptionsAreRefusedWhereTheyMeanNothing) {
   };
   for (const auto &args : cases) {
     run_result r = run_mode13(args);
-    std::string said = args[0] + " " + args[1];
+    std::string said;
+    for (const std::string &a : args) said += a + " ";
     EXPECT_EQ(r.status, 2) << said;
     EXPECT_EQ(r.out, "") << said;
     EXPECT_EQ(lines_of(r.err).size(), 1u) << said << ": " << r.err;
