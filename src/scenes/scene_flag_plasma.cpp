@@ -24,17 +24,20 @@ struct plasma_sums {
 // The sums rows y0 <= y < y1 read: j from y0 to y1 - 1 + 638, in whole pairs.
 static void make_plasma_sums(int k, int y0, int y1, plasma_sums *sums) {
   const uint32_t T = 20u * uint32_t(k);
-  for (int n = y0 / 2; 2 * n <= y1 - 1 + 2 * (SCREEN_WIDTH - 1); n++)
-    for (int parity = 0; parity < 2; parity++) {
-      const uint32_t j = uint32_t(2 * n + parity);
-      const uint32_t a = uint32_t(wave_table[(2u * T + 64u * j) & 0xFFFF]);
-      const uint32_t b = uint32_t(wave_table[(4u * T - 64u * j) & 0xFFFF]);
-      (parity ? sums->odd : sums->even)[n - y0 / 2] = uint16_t(a + b);
-    }
+  for (int n = y0 / 2; 2 * n <= y1 - 1 + 2 * (SCREEN_WIDTH - 1); n++) {
+    const uint32_t j = uint32_t(2 * n);
+    const uint32_t even_a = uint32_t(wave_table[(2u * T + 64u * j) & 0xFFFF]);
+    const uint32_t even_b = uint32_t(wave_table[(4u * T - 64u * j) & 0xFFFF]);
+    const uint32_t odd_a = uint32_t(wave_table[(2u * T + 64u * (j + 1)) & 0xFFFF]);
+    const uint32_t odd_b = uint32_t(wave_table[(4u * T - 64u * (j + 1)) & 0xFFFF]);
+    sums->even[n - y0 / 2] = uint16_t(even_a + even_b);
+    sums->odd[n - y0 / 2] = uint16_t(odd_a + odd_b);
+  }
 }
 
 static const uint16_t *plasma_row_sums(const plasma_sums *sums, int y, int y0) {
-  return (y % 2 ? sums->odd : sums->even) + (y / 2 - y0 / 2);
+  const uint16_t *half = y % 2 ? sums->odd : sums->even;
+  return half + (y / 2 - y0 / 2);
 }
 
 // Eight colours gathered into one 64-bit store: single byte stores, not the lookups, are what cost most.
