@@ -12,13 +12,20 @@ uint16_t plaid_steps[SCREEN_PIXELS];
 uint8_t plasma_colours[WAVE_ENTRIES];
 uint16_t band_waves[WAVE_ENTRIES / 16];
 
+// Each entry, and at once what is made of it alone: its 16-bit copy, the plasma's colour for it and
+// (one entry in sixteen) the wave bands' compact table.
 static void compute_wave_entries(int first, int end) {
   const double pi = PI_SINGLE;
   for (int i = first; i < end; i++) {
     // i * pi has at most 40 significant bits and 2^-15 is a power of two: the phase is exact in double.
     double phase = (double(i) * pi) * 0.000030517578125;
     double v = std::sin(phase) * 32767.0 + 32768.0;
-    wave_table[i] = int32_t(v);
+    const int32_t entry = int32_t(v);
+    wave_table[i] = entry;
+    wave_words[i] = uint16_t(entry);
+    // Values from 32768 up shift to 256 and more: the low byte is the colour.
+    plasma_colours[i] = uint8_t(uint32_t(entry) >> 7);
+    if (i % 16 == 0) band_waves[i / 16] = uint16_t(entry);
   }
 }
 
@@ -58,14 +65,8 @@ static void compute_table_rows(int, int y0, int y1) {
   compute_tunnel_rows(y0, y1);
 }
 
-// What the scenes read in place of the two tables, once the whole wave table is there.
+// What needs the whole wave table: the plaid's first lookup for every pixel.
 static void derive_table_rows(int, int y0, int y1) {
-  for (int i = wave_share(y0); i < wave_share(y1); i++) {
-    wave_words[i] = uint16_t(wave_table[i]);
-    // Values from 32768 up shift to 256 and more: the low byte is the colour.
-    plasma_colours[i] = uint8_t(uint32_t(wave_table[i]) >> 7);
-    if (i % 16 == 0) band_waves[i / 16] = uint16_t(wave_table[i]);
-  }
   // The plaid's first lookup reads the table as an image (even columns) and as columns (odd ones).
   for (int y = y0; y < y1; y++)
     for (int n = 0; n < SCREEN_WIDTH / 2; n++) {
