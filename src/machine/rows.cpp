@@ -46,7 +46,7 @@ struct alignas(64) worker_slot {
 };
 static worker_slot slots[ROWS_MAX_THREADS];  // slot b draws band b; slot 0 is the caller's
 static int workers;                          // started: slots 1..workers
-static int threads = 1;
+static std::atomic<int> threads{1};
 static uint32_t job_count;                   // the number of the latest job
 static wait_word unfinished;                 // workers still on the current job
 
@@ -61,12 +61,13 @@ static inline void pause_a_moment(void) {
 }
 
 // Returns the word's value once it is no longer old; spins for up to spin_ms, then sleeps until woken.
-static uint32_t wait_for_change(wait_word *w, uint32_t old, double spin_ms) {
+// A worker whose band is beyond the thread count (band > 0) stops spinning at once: it has no job to come.
+static uint32_t wait_for_change(wait_word *w, uint32_t old, double spin_ms, int band) {
   uint32_t now = w->value.load(std::memory_order_acquire);
   if (now != old) return now;
   const double until = monotonic_ms() + spin_ms;
   for (int n = 1; (now = w->value.load(std::memory_order_acquire)) == old; n++) {
-    if (n % 64 != 0 || monotonic_ms() < until)
+    if (n % 64 != 0 || (monotonic_ms() < until && band < threads.load(std::memory_order_relaxed)))
       pause_a_moment();
     else
       sleep_while(w, old);
@@ -88,7 +89,7 @@ static void *worker(void *arg) {
   double spin_ms = SHORT_SPIN_MS;
   for (;;) {
     const double idle_from = monotonic_ms();
-    seen = wait_for_change(&slot->job, seen, spin_ms);
+    seen = wait_for_change(&slot->job, seen, spin_ms, slot->band);
     spin_ms = monotonic_ms() - idle_from < LONG_SPIN_MS ? LONG_SPIN_MS : SHORT_SPIN_MS;
     // The caller may have drawn this band itself, having found it not yet begun; and by then it may
     // even be on a later job, which this worker will see when it looks again.
@@ -134,11 +135,11 @@ static void run_job(int n) {
   }
   for (uint32_t left = unfinished.value.load(std::memory_order_acquire); left != 0;
        left = unfinished.value.load(std::memory_order_acquire))
-    wait_for_change(&unfinished, left, LONG_SPIN_MS);
+    wait_for_change(&unfinished, left, LONG_SPIN_MS, 0);
 }
 
 void rows_run(row_procedure draw, int k, int rows) {
-  int n = threads < rows ? threads : rows;
+  int n = threads < rows ? int(threads) : rows;
   if (n > workers + 1) n = workers + 1;
   if (n <= 1) {
     draw(k, 0, rows);
@@ -154,6 +155,7 @@ void rows_run(row_procedure draw, int k, int rows) {
 void rows_set_threads(int n) {
   if (n < 1) n = 1;
   if (n > ROWS_MAX_THREADS) n = ROWS_MAX_THREADS;
+  // Workers beyond the new number stop spinning and sleep.
   threads = n;
   // Started now, so that the first frame does not wait for them; those beyond n stay asleep.
   if (workers < n - 1) start_workers(n);
