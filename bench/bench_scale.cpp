@@ -1,11 +1,26 @@
 // What the window costs a frame where there is no GPU: the CPU scaling into the window's pixels.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "reference/reference.h"
 #include "scale.h"
 
-static void BM_scale_frame(benchmark::State &state) {
+// Pixels that start on a page, as a window's do: where a buffer starts moves a copy's time by half.
+struct page_buffer {
+  uint32_t *pixels;
+  explicit page_buffer(size_t n) : pixels(static_cast<uint32_t *>(std::aligned_alloc(4096, (n * 4 + 4095) / 4096 * 4096))) {
+    std::memset(pixels, 0, n * 4);
+  }
+  ~page_buffer() { std::free(pixels); }
+  uint32_t *data() { return pixels; }
+};
+
+// The scaling, or (reference) its straightforward version in tests/reference.
+template <bool reference>
+static void scale_bench(benchmark::State &state) {
   scaling_mode mode = scaling_mode(state.range(0));
   int w = int(state.range(1)), h = int(state.range(2));
   std::vector<uint8_t> pixels(64000);
@@ -15,16 +30,41 @@ static void BM_scale_frame(benchmark::State &state) {
   std::vector<scale_tap> cols(w), rows(h);
   scale_axis(mode, 320, w, cols.data());
   scale_axis(mode, 200, h, rows.data());
-  std::vector<uint32_t> out(size_t(w) * h);
+  page_buffer out(size_t(w) * h);
   for (auto _ : state) {
-    scale_frame(pixels.data(), argb, cols.data(), w, rows.data(), h, out.data(), w * 4);
+    if (reference)
+      ref_scale_frame(pixels.data(), argb, reinterpret_cast<const ref_tap *>(cols.data()), w,
+                      reinterpret_cast<const ref_tap *>(rows.data()), h, out.data(), w * 4);
+    else
+      scale_frame(pixels.data(), argb, cols.data(), w, rows.data(), h, out.data(), w * 4);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
 }
+static void BM_scale_frame(benchmark::State &state) { scale_bench<false>(state); }
+static void BM_ref_scale_frame(benchmark::State &state) { scale_bench<true>(state); }
 BENCHMARK(BM_scale_frame)
     ->Args({SCALING_SHARP, 1280, 960})
     ->Args({SCALING_SHARP, 1440, 1080})
     ->Args({SCALING_NEAREST, 1280, 960})
     ->Args({SCALING_SMOOTH, 1280, 960})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ref_scale_frame)
+    ->Args({SCALING_SHARP, 1280, 960})
+    ->Args({SCALING_SHARP, 1440, 1080})
+    ->Args({SCALING_NEAREST, 1280, 960})
+    ->Args({SCALING_SMOOTH, 1280, 960})
+    ->Unit(benchmark::kMicrosecond);
+
+// What the scaling is held to: copying the same number of 32-bit pixels, row by row into the window.
+static void BM_copy_frame(benchmark::State &state) {
+  int w = int(state.range(0)), h = int(state.range(1));
+  std::vector<uint32_t> row(size_t(w), 0xFF102030u);
+  page_buffer out(size_t(w) * h);
+  for (auto _ : state) {
+    for (int i = 0; i < h; i++) std::memcpy(out.data() + size_t(i) * w, row.data(), size_t(w) * 4);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_copy_frame)->Args({1280, 960})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);

@@ -1,8 +1,10 @@
 // One frame of each scene, as the show draws it; the counter pixel_time is the time per screen pixel.
 #include <benchmark/benchmark.h>
 
+#include "cpu.h"
 #include "display/screen.h"
 #include "display/tables.h"
+#include "reference/reference.h"
 #include "scenes/scene_flag_plasma.h"
 #include "scenes/scene_grey_tunnel.h"
 #include "scenes/scene_rotozoom.h"
@@ -13,14 +15,22 @@
 
 static void tables_once(void) {
   static bool done = false;
-  if (!done) precompute_tables();
+  if (!done) {
+    precompute_tables();
+    ref_precompute_tables();
+  }
   done = true;
 }
 
-// Runs draw(k) over the scene's frames in turn, so that every frame's work is in the average.
+// Runs draw(k) over the scene's frames in turn, so that every frame's work is in the average; the
+// argument avx2 chooses the vector path (0 for the portable one).
 template <void (*draw)(int), int frames>
 static void BM_scene_frame(benchmark::State &state) {
   tables_once();
+  if (!cpu_use_path(state.range(0) ? CPU_AVX2 : CPU_PORTABLE)) {
+    state.SkipWithError("this processor has no AVX2");
+    return;
+  }
   int k = 0;
   for (auto _ : state) {
     draw(k);
@@ -33,8 +43,8 @@ static void BM_scene_frame(benchmark::State &state) {
                                                     benchmark::Counter::kInvert);
 }
 
-static void draw_rotozoom_frame_k(int k) {
-  // The angle the show reaches at frame k: the same single-precision sums.
+// The angle the show reaches at frame k: the same single-precision sums.
+static float rotozoom_angle(int k) {
   static float angles[200];
   static bool ready = false;
   if (!ready) {
@@ -42,15 +52,25 @@ static void draw_rotozoom_frame_k(int k) {
     for (int n = 0; n < 200; n++, a = rotozoom_next_angle(a)) angles[n] = a;
     ready = true;
   }
-  draw_rotozoom_frame(angles[k]);
+  return angles[k];
 }
+static void draw_rotozoom_frame_k(int k) { draw_rotozoom_frame(rotozoom_angle(k)); }
+static void ref_draw_rotozoom_frame_k(int k) { ref_draw_rotozoom_frame(rotozoom_angle(k)); }
 
-BENCHMARK_TEMPLATE(BM_scene_frame, draw_grey_tunnel_frame, GREY_TUNNEL_FRAMES)->Name("grey_tunnel");
-BENCHMARK_TEMPLATE(BM_scene_frame, draw_wave_plaid_frame, WAVE_PLAID_FRAMES)->Name("wave_plaid");
-BENCHMARK_TEMPLATE(BM_scene_frame, draw_flag_plasma_frame, FLAG_PLASMA_FRAMES)->Name("flag_plasma");
-BENCHMARK_TEMPLATE(BM_scene_frame, draw_warp_tunnel_frame, WARP_TUNNEL_FRAMES)->Name("warp_tunnel");
-BENCHMARK_TEMPLATE(BM_scene_frame, draw_wave_bands_frame, WAVE_BANDS_FRAMES)->Name("wave_bands");
-BENCHMARK_TEMPLATE(BM_scene_frame, draw_rotozoom_frame_k, 200)->Name("rotozoom");
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_grey_tunnel_frame, GREY_TUNNEL_FRAMES)->Name("grey_tunnel")->Arg(0)->Arg(1)->ArgNames({"avx2"});
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_wave_plaid_frame, WAVE_PLAID_FRAMES)->Name("wave_plaid")->Arg(0)->Arg(1)->ArgNames({"avx2"});
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_flag_plasma_frame, FLAG_PLASMA_FRAMES)->Name("flag_plasma")->Arg(0)->Arg(1)->ArgNames({"avx2"});
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_warp_tunnel_frame, WARP_TUNNEL_FRAMES)->Name("warp_tunnel")->Arg(0)->Arg(1)->ArgNames({"avx2"});
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_wave_bands_frame, WAVE_BANDS_FRAMES)->Name("wave_bands")->Arg(0)->Arg(1)->ArgNames({"avx2"});
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_rotozoom_frame_k, 200)->Name("rotozoom")->Arg(0)->Arg(1)->ArgNames({"avx2"});
+
+// The straightforward versions the tests hold the scenes to, for the ratio of the two in one run.
+BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_grey_tunnel_frame, GREY_TUNNEL_FRAMES)->Name("ref_grey_tunnel")->Arg(0);
+BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_wave_plaid_frame, WAVE_PLAID_FRAMES)->Name("ref_wave_plaid")->Arg(0);
+BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_flag_plasma_frame, FLAG_PLASMA_FRAMES)->Name("ref_flag_plasma")->Arg(0);
+BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_warp_tunnel_frame, WARP_TUNNEL_FRAMES)->Name("ref_warp_tunnel")->Arg(0);
+BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_wave_bands_frame, WAVE_BANDS_FRAMES)->Name("ref_wave_bands")->Arg(0);
+BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_rotozoom_frame_k, 200)->Name("ref_rotozoom")->Arg(0);
 
 static void BM_draw_tile_grid(benchmark::State &state) {
   const tile_grid &grid = state.range(0) ? GRID_LOGO : GRID_FLAG;
@@ -62,3 +82,14 @@ static void BM_draw_tile_grid(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_draw_tile_grid)->Arg(0)->Arg(1)->ArgNames({"logo"});
+
+static void BM_ref_draw_tile_grid(benchmark::State &state) {
+  const tile_grid &grid = state.range(0) ? GRID_LOGO : GRID_FLAG;
+  int T = 0;
+  for (auto _ : state) {
+    ref_draw_tile_grid(grid.cells, grid.columns, grid.rows, grid.distance, tile_grid_turn(T));
+    benchmark::ClobberMemory();
+    T = T + 20 == 4000 ? 0 : T + 20;
+  }
+}
+BENCHMARK(BM_ref_draw_tile_grid)->Arg(0)->Arg(1)->ArgNames({"logo"});

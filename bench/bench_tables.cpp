@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "display/tables.h"
+#include "reference/reference.h"
 
 static void BM_precompute_tables(benchmark::State &state) {
   for (auto _ : state) {
@@ -9,3 +10,11 @@ static void BM_precompute_tables(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_precompute_tables)->Unit(benchmark::kMillisecond);
+
+static void BM_ref_precompute_tables(benchmark::State &state) {
+  for (auto _ : state) {
+    ref_precompute_tables();
+    benchmark::DoNotOptimize(ref_tunnel_table[0]);
+  }
+}
+BENCHMARK(BM_ref_precompute_tables)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,7 @@
 # As root it uses apt-get; otherwise sudo; without either it prints the command to run and stops.
 set -eu
 
-packages="build-essential cmake pkg-config zlib1g-dev libpng-dev googletest libgtest-dev libgmock-dev
+packages="build-essential cmake pkg-config zlib1g-dev libdeflate-dev libpng-dev googletest libgtest-dev libgmock-dev
 libbenchmark-dev libsdl2-dev libopenmpt-dev openmpt123 ffmpeg xvfb xdotool x11-apps imagemagick sox tmux
 time dpkg-dev lintian desktop-file-utils man-db clang-14 libclang-rt-14-dev llvm-14"
 

@@ -153,7 +153,9 @@ TEST(RecWav, HeaderDescribesTheSamplesWritten) {
     EXPECT_EQ(u32_at(b, 46), uint32_t(n));
     EXPECT_EQ(std::string(b.begin() + 50, b.begin() + 54), "data");
     EXPECT_EQ(u32_at(b, 54), uint32_t(8 * n));
-    if (n > 0) EXPECT_EQ(std::memcmp(b.data() + header, samples.data(), 8 * n), 0);
+    if (n > 0) {
+      EXPECT_EQ(std::memcmp(b.data() + header, samples.data(), 8 * n), 0);
+    }
   }
   EXPECT_EQ(wav_create((dir + "/missing/s.wav").c_str()), nullptr);
 }

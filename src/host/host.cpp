@@ -9,6 +9,7 @@
 #include "options.h"
 #include "outputs.h"
 #include "record.h"
+#include "rows.h"
 #include "snd_devices.h"
 #include "sys.h"
 #include "trace.h"
@@ -34,5 +35,6 @@ bool host_start(double show_ms) {
   kbd_init();
   clock_init(host_opt.headless, host_opt.fps, !host_opt.unpaced);
   vid_register(vid_choose(host_opt.display));
+  rows_set_threads(host_opt.threads);
   return true;
 }

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cpu.h"
 #include "display.h"
+#include "rows.h"
 #include "sys.h"
 
 host_options host_opt;
@@ -37,13 +39,19 @@ static const char usage[] =
     "                  FILE.mkv lossless at 320x200 (FFV1, FLAC), FILE.mp4 sharp-scaled (H.264, AAC)\n"
     "  --record-size WxH  frame size of an .mp4 recording (default 1280x960)\n"
     "  --wav FILE      render the soundtrack as the show plays it to a WAV file, offline\n"
+    "  --threads N     compute each frame on N threads (default: all cores; 2 for a live show)\n"
+    "  --benchmark     time the tables and every scene's frames at 1 thread and at --threads,\n"
+    "                  computed only (nothing shown, played or written), and print the figures\n"
+    "  --repeat N      --benchmark: runs of everything, for the median and the best (default 5)\n"
+    "  --json          --benchmark: print the figures as one JSON object\n"
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
     "\n"
     "Exit status: 1 after a complete show, 0 when Escape was waiting at the start or the window\n"
-    "was closed and after a complete --record or --wav, 255 after a sound error, 2 for a bad\n"
-    "command line or an output that cannot be started or would destroy a file, 3 when an output\n"
-    "could not be written (no half-made file is left), 130 and 143 after SIGINT and SIGTERM.\n"
+    "was closed, after a complete --record or --wav and after --benchmark, 255 after a sound\n"
+    "error, 2 for a bad command line or an output that cannot be started or would destroy a file,\n"
+    "3 when an output could not be written (no half-made file is left), 130 and 143 after SIGINT\n"
+    "and SIGTERM.\n"
     "See mode13(6).\n";
 
 [[noreturn]] static void bad_usage(const char *fmt, const char *what) {
@@ -104,6 +112,18 @@ static bool bounded_number(const char **p, int max, int *value) {
   return *p != start;
 }
 
+// A whole number from 1 to max, for the option name.
+static int parse_count(const char *name, const char *text, int max) {
+  const char *p = text;
+  int n = 0;
+  if (!bounded_number(&p, max, &n) || *p != '\0' || n < 1) {
+    char what[128];
+    std::snprintf(what, sizeof what, "%s wants a whole number from 1 to %d, not '%%s'", name, max);
+    bad_usage(what, text);
+  }
+  return n;
+}
+
 static void parse_size(const char *text) {
   const char *p = text;
   int w = 0, h = 0;
@@ -149,9 +169,21 @@ static bool ends_with(const char *s, const char *suffix) {
   return n >= m && std::strcmp(s + n - m, suffix) == 0;
 }
 
+// --benchmark computes and writes nothing but its figures; --repeat and --json belong to it.
+static void check_benchmark(const char *display, bool repeated) {
+  if (!host_opt.benchmark) {
+    if (repeated) bad_usage("%s is the number of --benchmark runs: it needs --benchmark", "--repeat");
+    if (host_opt.json) bad_usage("%s prints the figures of --benchmark: it needs --benchmark", "--json");
+    return;
+  }
+  const char *output = host_opt.record_path ? "--record" : host_opt.wav_path ? "--wav" : host_opt.trace_path ? "--trace"
+                       : host_opt.frames_dir ? "--frames" : std::strcmp(display, "auto") ? "--display" : nullptr;
+  if (output) bad_usage("--benchmark shows, plays and writes nothing: it cannot go with %s", output);
+}
+
 void parse_command_line(int argc, char **argv) {
   const char *display = "auto";
-  bool sized = false;
+  bool sized = false, repeated = false;
   for (int i = 1; i < argc; i++) {
     const char *v;
     if (option(argc, argv, &i, "--help", nullptr) || option(argc, argv, &i, "-h", nullptr)) {
@@ -187,6 +219,15 @@ void parse_command_line(int argc, char **argv) {
       host_opt.square_pixels = parse_square(v);
     } else if (option(argc, argv, &i, "--scaling", &v)) {
       host_opt.scaling = parse_scaling(v);
+    } else if (option(argc, argv, &i, "--threads", &v)) {
+      host_opt.threads = parse_count("--threads", v, ROWS_MAX_THREADS);
+    } else if (option(argc, argv, &i, "--benchmark", nullptr)) {
+      host_opt.benchmark = true;
+    } else if (option(argc, argv, &i, "--repeat", &v)) {
+      host_opt.repeat = parse_count("--repeat", v, 1000);
+      repeated = true;
+    } else if (option(argc, argv, &i, "--json", nullptr)) {
+      host_opt.json = true;
     } else {
       bad_usage("unknown option '%s'", argv[i]);
     }
@@ -194,8 +235,12 @@ void parse_command_line(int argc, char **argv) {
   if (sized && (!host_opt.record_path || ends_with(host_opt.record_path, ".mkv")))
     sys_fatal(2, "mode13: --record-size is the frame size of an .mp4 recording: it needs --record FILE.mp4 "
                  "(see mode13 --help)");
+  check_benchmark(display, repeated);
   // A recording is made offline: show time is virtual, nothing is shown or played aloud.
   check_display(display, host_opt.recording());
   if (host_opt.recording()) host_opt.headless = true;
+  // Offline, the frames come as fast as they are computed; live, one is due every 14 ms anyway.
+  const int cores = cpu_cores() < ROWS_MAX_THREADS ? cpu_cores() : int(ROWS_MAX_THREADS);
+  if (!host_opt.threads) host_opt.threads = host_opt.benchmark || host_opt.headless ? cores : (cores < 2 ? cores : 2);
 }
 

@@ -19,6 +19,10 @@ struct host_options {
   bool fullscreen = false;              // the window starts full screen
   bool square_pixels = false;           // 1:1 pixels (320:200) instead of the monitor's 4:3
   scaling_mode scaling = SCALING_SHARP;  // how the window scales the picture
+  bool benchmark = false;               // time the show's computing alone and print the figures
+  int repeat = 5;                       // --benchmark: runs of everything, for the median and the best
+  bool json = false;                    // --benchmark: the figures as one JSON object
+  int threads = 0;                      // threads a frame is computed on; 0 until the command line is read
 
   bool recording(void) const { return record_path || wav_path; }
   bool trace_on_stdout(void) const;

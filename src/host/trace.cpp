@@ -1,5 +1,6 @@
 #include "trace.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -93,8 +94,9 @@ static bool end_trace(bool failed, int *err) {
 
 static void trace_frame(const char *label, const uint8_t *pixels, const uint8_t *dac, double ms) {
   if (trace_file) {
-    unsigned long fb = crc32(crc32(0L, Z_NULL, 0), pixels, VGA_PIXELS);
-    unsigned long pal = crc32(crc32(0L, Z_NULL, 0), dac, VGA_DAC_BYTES);
+    // The CRC-32 of zip and PNG, as zlib computes it; libdeflate's takes a quarter of the time.
+    unsigned long fb = libdeflate_crc32(0, pixels, VGA_PIXELS);
+    unsigned long pal = libdeflate_crc32(0, dac, VGA_DAC_BYTES);
     if (std::fprintf(trace_file, "%s %08lx %08lx %.3f\n", label, fb, pal, ms) < 0 || std::ferror(trace_file))
       trace_failed(errno);
   }

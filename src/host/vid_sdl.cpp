@@ -56,6 +56,11 @@ static SDL_Texture *scaled_texture;  // the integer multiple that the sharp scal
 static int scaled_w, scaled_h;
 static uint8_t shown_pixels[VGA_PIXELS];
 static uint8_t shown_dac[VGA_DAC_BYTES];
+// The CPU path: what the window's surface holds already, scaled. Null after a resize, when it holds nothing.
+static SDL_Surface *painted_surface;
+static SDL_Rect painted_rect;
+static uint8_t painted_pixels[VGA_PIXELS];
+static uint8_t painted_dac[VGA_DAC_BYTES];
 
 // SDL's own messages are not for the viewer.
 static void silent_log(void *, int, SDL_LogPriority, const char *) {}
@@ -234,6 +239,7 @@ static void window_down(void) {
   if (cpu_canvas) SDL_FreeSurface(cpu_canvas);
   cpu_canvas = nullptr;
   cpu_w = cpu_h = 0;
+  painted_surface = nullptr;
   if (scaled_texture) SDL_DestroyTexture(scaled_texture);
   if (frame_texture) SDL_DestroyTexture(frame_texture);
   if (renderer) SDL_DestroyRenderer(renderer);
@@ -283,12 +289,21 @@ static SDL_Texture *scaled_for(const SDL_Rect &dst) {
   return scaled_texture;
 }
 
-// The CPU path: the same scaling, drawn into the window's own pixels (or a canvas blitted to them).
+// The CPU path: the same scaling, drawn into the window's own pixels (or a canvas blitted to them). It is
+// scaled again only when the picture or the window has changed: a frame that shows what the window
+// already holds, or the window uncovered, only hands the pixels to the window system again.
 static void draw_cpu(void) {
   SDL_Surface *surface = SDL_GetWindowSurface(window);
   if (!surface || surface->w <= 0 || surface->h <= 0) return;
   SDL_Rect dst = picture_rect(surface->w, surface->h);
   if (dst.w > 16384 || dst.h > 16384) return;
+  if (surface == painted_surface && SDL_RectEquals(&dst, &painted_rect) &&
+      std::memcmp(painted_pixels, shown_pixels, sizeof painted_pixels) == 0 &&
+      std::memcmp(painted_dac, shown_dac, sizeof painted_dac) == 0) {
+    SDL_UpdateWindowSurface(window);
+    return;
+  }
+  painted_surface = nullptr;
   if (dst.w != cpu_w || dst.h != cpu_h) {
     scale_axis(host_opt.scaling, VGA_WIDTH, dst.w, cpu_cols);
     scale_axis(host_opt.scaling, VGA_HEIGHT, dst.h, cpu_rows);
@@ -321,6 +336,10 @@ static void draw_cpu(void) {
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
   if (canvas != surface) SDL_BlitSurface(canvas, nullptr, surface, nullptr);
   SDL_UpdateWindowSurface(window);
+  painted_surface = surface;
+  painted_rect = dst;
+  std::memcpy(painted_pixels, shown_pixels, sizeof painted_pixels);
+  std::memcpy(painted_dac, shown_dac, sizeof painted_dac);
 }
 
 // Draws the shown frame letterboxed into the window. Sharp: nearest neighbour up to a whole multiple, then
@@ -366,6 +385,8 @@ static void handle_event(const SDL_Event &e, bool *redraw) {
         SDL_HideWindow(window);
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                  e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+        // A new size may come with a new surface at the old one's address.
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) painted_surface = nullptr;
         *redraw = true;
       }
       break;

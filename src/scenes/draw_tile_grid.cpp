@@ -16,14 +16,21 @@ void tile_grid_blocks(const tile_grid &grid, float t, int32_t *x0, int32_t *y0) 
   const float ky = float(std::cos(sd) * std::cos(td));
   const float kz = float(-std::sin(sd));
   const double u_centre = (grid.columns - 1) / 2.0, v_centre = (grid.rows - 1) / 2.0;
+  // A row's perspective divisor and its terms in v are the same in every column: taken once a row.
+  double w[MAX_GRID_ROWS], kyv[MAX_GRID_ROWS], kxv[MAX_GRID_ROWS];
+  for (int j = 0; j < grid.rows; j++) {
+    const double v = j - v_centre;
+    w[j] = 1.0 / (grid.distance + double(kz) * v);
+    kyv[j] = double(ky) * v;
+    kxv[j] = double(kx) * v;
+  }
   for (int i = 0; i < grid.columns; i++) {
     const double u = i - u_centre;
+    const double sxu = double(sx) * u, cxu = double(cx) * u;
     for (int j = 0; j < grid.rows; j++) {
-      const double v = j - v_centre;
-      const double w = 1.0 / (grid.distance + double(kz) * v);
       const int n = j * grid.columns + i;
-      y0[n] = int32_t(((double(sx) * u + double(ky) * v) * 160.0) * w + 100.0);
-      x0[n] = int32_t(((double(cx) * u + double(kx) * v) * 192.0) * w + 160.0);
+      y0[n] = int32_t(((sxu + kyv[j]) * 160.0) * w[j] + 100.0);
+      x0[n] = int32_t(((cxu + kxv[j]) * 192.0) * w[j] + 160.0);
     }
   }
 }
@@ -42,7 +49,13 @@ void draw_tile_grid(const tile_grid &grid, float t) {
       const int bottom = y0[n] + TILE_BLOCK > SCREEN_HEIGHT ? SCREEN_HEIGHT : y0[n] + TILE_BLOCK;
       if (left >= right) continue;
       const uint8_t colour = uint8_t(grid.cells[n]);
-      for (int y = top; y < bottom; y++) std::memset(frame_buffer + y * SCREEN_WIDTH + left, colour, size_t(right - left));
+      if (right - left == TILE_BLOCK) {
+        // A whole block row is one 4-byte store, not a call.
+        const uint32_t four = colour * 0x01010101u;
+        for (int y = top; y < bottom; y++) std::memcpy(frame_buffer + y * SCREEN_WIDTH + left, &four, 4);
+      } else {
+        for (int y = top; y < bottom; y++) std::memset(frame_buffer + y * SCREEN_WIDTH + left, colour, size_t(right - left));
+      }
     }
   }
 }

@@ -8,7 +8,8 @@ enum { ROTOZOOM_FRAMES = 200 };  // the angle steps that stay below ROTOZOOM_ANG
 // wrap into it (into the zero tail behind the picture, or round to its start).
 inline uint32_t rotozoom_window_index(int32_t v, int32_t u) { return (uint32_t(v) * 320u + uint32_t(u)) & 0xFFFF; }
 // Window index of the block with parameters l (row, 100 down to -98) and i (column, -160 up to 158)
-// for the frame's single-precision cosine C and sine S.
+// for the frame's single-precision cosine C and sine S. The frame computes the same in parts: its
+// products once a row or a column, the sums a block.
 inline uint32_t rotozoom_block_index(int32_t l, int32_t i, float C, float S) {
   const int32_t v = int32_t((double(l) * double(C) + double(i) * double(S)) + 100.0);
   const int32_t u = int32_t((double(l) * -double(S) + double(i) * double(C)) + 160.0);

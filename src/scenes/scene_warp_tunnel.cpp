@@ -1,23 +1,65 @@
 #include "scenes/scene_warp_tunnel.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "display/screen.h"
 #include "display/tables.h"
+#include "cpu.h"
 #include "frame.h"
+#include "rows.h"
 
-void draw_warp_tunnel_frame(int k) {
-  // One phase moves the warp inward, turns the warped angle back and cycles the colours.
-  const int32_t t = 420 * k;
-  for (int p = 0; p < SCREEN_PIXELS; p++) {
-    const int32_t e = tunnel_table[p];
-    const uint32_t w1 = uint32_t(wave_table[((e >> 16) + t) & 0xFFFF]);
-    // Only the low 16 bits of 3*e matter (three times the angle), so the wrap of the product is harmless.
-    const uint32_t i2 = (3u * uint32_t(e) + w1 - uint32_t(t)) & 0xFFFF;
-    const uint32_t w2 = uint32_t(wave_table[i2]);
-    frame_buffer[p] = uint8_t((w2 + uint32_t(t)) >> 8);
+// One phase t moves the warp inward, turns the warped angle back and cycles the colours. Only the low
+// 16 bits of 3e matter (three times the angle), so the wrap of the product is harmless.
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+// The first lookup by gathers, eight at a time, its indices computed beside it; the second, which
+// depends on the first, by plain reads, eight colours to a 64-bit store. Gathers for both lose here.
+__attribute__((target("avx2"))) static void draw_warp_tunnel_rows_avx2(int k, int y0, int y1) {
+  const uint32_t t = 420u * uint32_t(k);
+  const __m256i phase = _mm256_set1_epi32(int32_t(t)), low16 = _mm256_set1_epi32(0xFFFF);
+  const int *words = reinterpret_cast<const int *>(wave_words);
+  alignas(32) uint32_t second[32];
+  for (int p = y0 * SCREEN_WIDTH; p < y1 * SCREEN_WIDTH; p += 32) {
+    for (int n = 0; n < 4; n++) {
+      const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(tunnel_table + p + 8 * n));
+      const __m256i first = _mm256_and_si256(_mm256_add_epi32(_mm256_srli_epi32(e, 16), phase), low16);
+      // Each read takes the next entry along in its top half, which the mask below drops.
+      const __m256i w1 = _mm256_i32gather_epi32(words, first, 2);
+      const __m256i e3 = _mm256_add_epi32(e, _mm256_add_epi32(e, e));
+      const __m256i i2 = _mm256_and_si256(_mm256_sub_epi32(_mm256_add_epi32(e3, w1), phase), low16);
+      _mm256_store_si256(reinterpret_cast<__m256i *>(second + 8 * n), i2);
+    }
+    for (int q = 0; q < 32; q += 8) {
+      uint64_t eight = 0;
+      for (int b = 0; b < 8; b++) eight |= uint64_t(uint8_t((wave_words[second[q + b]] + t) >> 8)) << (8 * b);
+      std::memcpy(frame_buffer + p + q, &eight, 8);
+    }
   }
 }
+#endif
+
+static void draw_warp_tunnel_rows(int k, int y0, int y1) {
+#if defined(__x86_64__)
+  if (cpu_vector_path() == CPU_AVX2) return draw_warp_tunnel_rows_avx2(k, y0, y1);
+#endif
+  const uint32_t t = 420u * uint32_t(k);
+  for (int p = y0 * SCREEN_WIDTH; p < y1 * SCREEN_WIDTH; p += 8) {
+    // Eight pixels go out in one 64-bit store: byte stores would cost more than the reads.
+    uint64_t eight = 0;
+    for (int b = 0; b < 8; b++) {
+      const uint32_t e = uint32_t(tunnel_table[p + b]);
+      const uint32_t w1 = wave_words[((e >> 16) + t) & 0xFFFF];
+      const uint32_t w2 = wave_words[(3u * e + w1 - t) & 0xFFFF];
+      eight |= uint64_t(uint8_t((w2 + t) >> 8)) << (8 * b);
+    }
+    std::memcpy(frame_buffer + p, &eight, 8);
+  }
+}
+
+void draw_warp_tunnel_frame(int k) { rows_run(draw_warp_tunnel_rows, k, SCREEN_HEIGHT); }
 
 static_assert((40000 + 419) / 420 == WARP_TUNNEL_FRAMES, "the frames of the turn to 40000");
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 enum { FLAG_COLUMNS = 16, FLAG_ROWS = 8, LOGO_COLUMNS = 32, LOGO_ROWS = 16, TILE_BLOCK = 4 };
-enum { MAX_GRID_CELLS = LOGO_COLUMNS * LOGO_ROWS };
+enum { MAX_GRID_CELLS = LOGO_COLUMNS * LOGO_ROWS, MAX_GRID_ROWS = LOGO_ROWS };
 
 // Cell tables, row by row (column i, row j is element j*columns + i); a cell's low byte is its colour.
 extern const std::array<int32_t, FLAG_COLUMNS * FLAG_ROWS> flag_grid;  // white field, blue cross

@@ -1,0 +1,35 @@
+#include "cpu.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+static bool runs(cpu_path path) {
+  if (path == CPU_PORTABLE) return true;
+#if defined(__x86_64__)
+  // The compiler's check includes the system's saving of the 256-bit registers.
+  if (path == CPU_AVX2) return __builtin_cpu_supports("avx2");
+#endif
+  return false;
+}
+
+static cpu_path best_path(void) { return runs(CPU_AVX2) ? CPU_AVX2 : CPU_PORTABLE; }
+
+// Chosen before main, so that worker threads only ever read it.
+static cpu_path chosen = best_path();
+
+cpu_path cpu_vector_path(void) { return chosen; }
+
+bool cpu_use_path(cpu_path path) {
+  if (!runs(path)) return false;
+  chosen = path;
+  return true;
+}
+
+const char *cpu_path_name(cpu_path path) { return path == CPU_AVX2 ? "avx2" : "portable"; }
+
+int cpu_cores(void) {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? int(n) : 1;
+}
