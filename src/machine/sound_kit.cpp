@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -11,13 +12,16 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 
+#include "clock.h"
 #include "sound.h"
 #include "sound_device.h"
 #include "sys.h"
 
 struct sound_module {
   openmpt::module *player;
+  sound_module *next_loaded;  // every module the kit holds, for sound_reset
 };
+static sound_module *loaded;
 
 // The kit's stages; each is set when it comes up and cleared as soon as it is shut down.
 static struct {
@@ -30,6 +34,8 @@ static const sound_device *device;                             // the open devic
 
 // Written by the show's thread only while the device is stopped; read by the device while it is started.
 static sound_module *playing;
+static double playing_since_ms;  // the show time it began to play at
+static bool held;                // the device stays stopped (sound_hold)
 
 void sound_select_device(const sound_device *d, const sound_device *fallback) {
   selected_device = d;
@@ -118,7 +124,7 @@ int sound_load_module(const char *name, int, void (*)(void), sound_module **out_
   if (code != SOUND_OK) return code;
   sound_module *m = nullptr;
   try {
-    m = new sound_module{nullptr};
+    m = new sound_module{nullptr, nullptr};
     m->player = new openmpt::module(bytes, null_log());
     m->player->set_repeat_count(-1);  // the song starts again from the beginning when it ends
   } catch (const std::bad_alloc &) {
@@ -131,6 +137,8 @@ int sound_load_module(const char *name, int, void (*)(void), sound_module **out_
     delete m;
     return code;
   }
+  m->next_loaded = loaded;
+  loaded = m;
   *out_handle = m;
   return SOUND_OK;
 }
@@ -139,7 +147,53 @@ void sound_play_module(sound_module *handle, int) {
   if (!stage.device_open || !handle) report_sound_error(SOUND_ERR_BAD_ARGUMENTS);
   if (playing) device->stop();
   playing = handle;  // the device is stopped: no render runs while the hand-over happens
-  device->start();   // from here on only the device's thread touches the module
+  playing_since_ms = clock_show_ms();
+  if (!held) device->start();  // from here on only the device's thread touches the module
+}
+
+void sound_hold(bool hold) {
+  if (hold == held) return;
+  held = hold;
+  if (!playing) return;
+  if (hold)
+    device->stop();
+  else
+    device->start();
+}
+
+// libopenmpt seeks to the start of a row; the rest of the way is rendered and dropped.
+static void seek_module(openmpt::module *player, double seconds) {
+  try {
+    double length = player->get_duration_seconds();
+    if (seconds < 0) seconds = 0;
+    if (length > 0 && seconds >= length) seconds = std::fmod(seconds, length);
+    double at = player->set_position_seconds(seconds);
+    static float scratch[2 * 1024];
+    long frames = std::lround((seconds - at) * double(SOUND_MIXING_RATE));
+    while (frames > 0) {
+      size_t n = player->read_interleaved_stereo(SOUND_MIXING_RATE, size_t(frames > 1024 ? 1024 : frames), scratch);
+      if (n == 0) break;
+      frames -= long(n);
+    }
+  } catch (...) {  // a module that cannot seek plays on from where it was
+  }
+}
+
+void sound_follow_show(double show_ms) {
+  if (!playing) return;
+  if (!held) device->stop();  // the module is the show's thread's while it moves
+  seek_module(playing->player, (show_ms - playing_since_ms) / 1000.0);
+  if (!held) device->start();
+}
+
+void sound_reset(void) {
+  sound_close();
+  while (loaded) {
+    sound_module *m = loaded;
+    loaded = m->next_loaded;
+    delete m->player;
+    delete m;
+  }
 }
 
 void sound_stop_module(sound_module *handle) {
@@ -151,6 +205,11 @@ void sound_stop_module(sound_module *handle) {
 int sound_free_module(sound_module *handle) {
   if (!handle) return SOUND_OK;
   sound_stop_module(handle);  // never free what the device may still be reading
+  for (sound_module **p = &loaded; *p; p = &(*p)->next_loaded)
+    if (*p == handle) {
+      *p = handle->next_loaded;
+      break;
+    }
   delete handle->player;
   delete handle;
   return SOUND_OK;
