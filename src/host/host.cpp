@@ -4,6 +4,7 @@
 #include "display.h"
 #include "keyboard.h"
 #include "options.h"
+#include "player.h"
 #include "record.h"
 #include "snd_devices.h"
 #include "sys.h"
@@ -25,6 +26,9 @@ bool host_start(double show_ms) {
   }
   kbd_init();
   clock_init(host_opt.headless, host_opt.fps, !host_opt.unpaced);
-  vid_register(vid_choose(host_opt.display));
+  const vid_driver *display = vid_choose(host_opt.display);
+  // A show that plays as it is watched has a player around it; a headless run or a recording has none.
+  if (!host_opt.headless) display = player_start(display, show_ms);
+  vid_register(display);
   return true;
 }

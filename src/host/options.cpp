@@ -35,8 +35,22 @@ static const char usage[] =
     "                  FILE.mkv lossless at 320x200 (FFV1, FLAC), FILE.mp4 sharp-scaled (H.264, AAC)\n"
     "  --record-size WxH  frame size of an .mp4 recording (default 1280x960)\n"
     "  --wav FILE      render the soundtrack as the show plays it to a WAV file, offline\n"
+    "  --loop          play the show again and again, until the viewer quits\n"
+    "  --volume N      the sound's volume at the start, 0 to 100 (default 100)\n"
+    "  --mute          start with the sound off\n"
+    "  --vsync on|off  the window shows each frame on the display's refresh (default on)\n"
+    "  --screenshot-dir DIR  where the s key saves screenshots (default: the current folder)\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
+    "\n"
+    "Keys while the show plays (window and terminal):\n"
+    "  Esc, q        quit                   Space, p      pause / go on\n"
+    "  . ,           next / previous frame  Right, Left   1 s on / back\n"
+    "  Up, Down      5 s on / back          PgDn, PgUp    next / previous picture or scene\n"
+    "  Home          from the start         m             sound off / on\n"
+    "  9, 0          volume down / up       s, F12        screenshot (a PNG as --frames writes)\n"
+    "  i             figures over the picture             h, F1   these keys over the picture\n"
+    "  F11, Alt+Enter  full screen (window)\n"
     "\n"
     "Exit status: 1 after a complete show, 0 when Escape was waiting at the start or the window\n"
     "was closed, 255 after a sound error, 2 for a bad command line, 130 and 143 after SIGINT and\n"
@@ -127,6 +141,21 @@ static void check_display(const char *name, bool recording) {
   host_opt.display = name;
 }
 
+static int parse_volume(const char *text) {
+  const char *p = text;
+  int v = 0;
+  if (!bounded_number(&p, 100, &v) || *p) bad_usage("--volume wants a whole number from 0 to 100, not '%s'", text);
+  return v;
+}
+
+static bool parse_on_off(const char *name, const char *text) {
+  if (!std::strcmp(text, "on")) return true;
+  if (!std::strcmp(text, "off")) return false;
+  char fmt[64];
+  std::snprintf(fmt, sizeof fmt, "%s wants on or off, not '%%s'", name);
+  bad_usage(fmt, text);
+}
+
 static scaling_mode parse_scaling(const char *text) {
   if (!std::strcmp(text, "sharp")) return SCALING_SHARP;
   if (!std::strcmp(text, "nearest")) return SCALING_NEAREST;
@@ -148,6 +177,7 @@ static bool ends_with(const char *s, const char *suffix) {
 void parse_command_line(int argc, char **argv) {
   const char *display = "auto";
   bool sized = false;
+  const char *player_option = nullptr;  // the first option that only a show played live can use
   for (int i = 1; i < argc; i++) {
     const char *v;
     if (option(argc, argv, &i, "--help", nullptr)) {
@@ -183,6 +213,21 @@ void parse_command_line(int argc, char **argv) {
       host_opt.square_pixels = parse_square(v);
     } else if (option(argc, argv, &i, "--scaling", &v)) {
       host_opt.scaling = parse_scaling(v);
+    } else if (option(argc, argv, &i, "--loop", nullptr)) {
+      host_opt.loop = true;
+      if (!player_option) player_option = "--loop";
+    } else if (option(argc, argv, &i, "--volume", &v)) {
+      host_opt.volume = parse_volume(v);
+      if (!player_option) player_option = "--volume";
+    } else if (option(argc, argv, &i, "--mute", nullptr)) {
+      host_opt.mute = true;
+      if (!player_option) player_option = "--mute";
+    } else if (option(argc, argv, &i, "--vsync", &v)) {
+      host_opt.vsync = parse_on_off("--vsync", v);
+      if (!player_option) player_option = "--vsync";
+    } else if (option(argc, argv, &i, "--screenshot-dir", &v)) {
+      host_opt.screenshot_dir = v;
+      if (!player_option) player_option = "--screenshot-dir";
     } else {
       bad_usage("unknown option '%s'", argv[i]);
     }
@@ -190,6 +235,13 @@ void parse_command_line(int argc, char **argv) {
   if (sized && (!host_opt.record_path || ends_with(host_opt.record_path, ".mkv")))
     sys_fatal(2, "mode13: --record-size is the frame size of an .mp4 recording: it needs --record FILE.mp4 "
                  "(see mode13 --help)");
+  // The player's options are for a show that is watched and heard as it plays.
+  const char *offline = host_opt.record_path ? "--record" : host_opt.wav_path ? "--wav" : host_opt.headless ? "--headless" : nullptr;
+  if (player_option && offline) {
+    char fmt[160];
+    std::snprintf(fmt, sizeof fmt, "%s is for a show that plays as it is watched: it cannot go with %%s", player_option);
+    bad_usage(fmt, offline);
+  }
   // A recording is made offline: show time is virtual, nothing is shown or played aloud.
   check_display(display, host_opt.recording());
   if (host_opt.recording()) host_opt.headless = true;

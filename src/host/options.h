@@ -19,6 +19,11 @@ struct host_options {
   bool fullscreen = false;              // the window starts full screen
   bool square_pixels = false;           // 1:1 pixels (320:200) instead of the monitor's 4:3
   scaling_mode scaling = SCALING_SHARP;  // how the window scales the picture
+  bool loop = false;                    // the show again and again, until the viewer quits
+  int volume = 100;                     // the sound card's volume at the start, 0..100 %
+  bool mute = false;                    // the sound off at the start
+  bool vsync = true;                    // the window presents on the display's refresh where it can
+  const char *screenshot_dir = nullptr;  // where screenshots go; null for the current folder
 
   bool recording(void) const { return record_path || wav_path; }
   bool trace_on_stdout(void) const;

@@ -1,6 +1,7 @@
 // The sound card through SDL2's audio: the module is mixed on SDL's audio thread, one short block at a time.
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -16,6 +17,9 @@ static SDL_AudioDeviceID output;
 // Our own hand-over lock, so that stop's promise holds whichever back-end SDL drives (some bring their own thread).
 static std::mutex pull_lock;
 static bool pulling;  // guarded by pull_lock
+static std::atomic<float> gain{1.0f};
+
+void snd_sdl_set_gain(float g) { gain = g; }
 
 // ALSA's own error printer; its handler type is variadic like printf.
 typedef void (*alsa_error_handler)(const char *file, int line, const char *function, int err, const char *fmt, ...);
@@ -41,10 +45,17 @@ static void quiet_system_chatter(void) {
 
 static void pull(void *, Uint8 *stream, int bytes) {
   std::lock_guard<std::mutex> hold(pull_lock);
-  if (pulling)
-    sound_render(reinterpret_cast<float *>(stream), bytes / int(2 * sizeof(float)));
-  else
+  if (!pulling) {
     std::memset(stream, 0, size_t(bytes));
+    return;
+  }
+  float *samples = reinterpret_cast<float *>(stream);
+  int frames = bytes / int(2 * sizeof(float));
+  sound_render(samples, frames);
+  // Turned down here, after the kit: the mix itself (and every recording of it) stays as it is.
+  float g = gain;
+  if (g != 1.0f)
+    for (int i = 0; i < 2 * frames; i++) samples[i] *= g;
 }
 
 // While the show is stopped its music is too: SDL's device is paused, so that the song goes on from where
