@@ -65,8 +65,7 @@ struct order_entry {
 };
 static std::vector<order_entry> order;
 
-// The frame on the screen, for the screenshot and the figures.
-static long shown = -1;  // its number; -1 before the first frame of this run of the order
+// The frame on the screen, for the screenshot and the figures (its number is the machine's: see on_screen).
 static std::string shown_name;
 static int shown_k;
 static double shown_ms;
@@ -215,9 +214,13 @@ static bool stop_after_shown(long number, const char *, int) { return number > s
 static bool stop_at_part(long number, const char *, int k) { return number > skip_from && k <= 0; }
 static bool stop_at_number(long number, const char *, int) { return number >= stop_number; }
 
+// The number of the frame on the screen in this run of the order (-1 before its first): the machine's,
+// already while the display presents it.
+static long on_screen(void) { return frame_shown_number(); }
+
 static void skip_on(double until_ms, frame_skip_stop stop) {
   if (restart_pending || frame_skipping()) return;  // what is under way decides where the show goes
-  skip_from = shown;
+  skip_from = on_screen();
   skip_pending = true;
   update_sound_hold();
   frame_skip(until_ms, stop);
@@ -280,7 +283,7 @@ static void act(player_command c) {
       break;
     case PLAYER_STEP_BACK:
       pause_show();
-      if (shown > 0) restart_at_number(shown - 1);
+      if (on_screen() > 0) restart_at_number(on_screen() - 1);
       break;
     case PLAYER_SEEK_ON_1: seek(1); break;
     case PLAYER_SEEK_BACK_1: seek(-1); break;
@@ -290,8 +293,8 @@ static void act(player_command c) {
       skip_on(INFINITY, stop_at_part);
       break;
     case PLAYER_PREVIOUS_PART:
-      if (shown >= 0 && size_t(shown) < order.size()) {
-        long p = part_start(shown);
+      if (on_screen() >= 0 && size_t(on_screen()) < order.size()) {
+        long p = part_start(on_screen());
         restart_at_number(p > 0 ? part_start(p - 1) : 0);
       }
       break;
@@ -324,8 +327,9 @@ static void act(player_command c) {
 }
 
 static void take_commands(void) {
+  // A key after a skip or restart acts from where that lands: it waits in the queue until then.
   player_command c;
-  while (take(&c)) act(c);
+  while (!frame_skipping() && !restart_pending && take(&c)) act(c);
   if (!message.empty() && monotonic_ms() >= message_until) {
     message.clear();
     publish();
@@ -339,7 +343,7 @@ static void on_schedule(long number, const char *name, int k, double due_ms) {
 }
 
 static void on_frame(const char *, const uint8_t *pixels, const uint8_t *dac, double ms) {
-  shown = frame_shown_number();
+  long shown = on_screen();
   shown_any = true;
   double due = ms;
   if (shown >= 0 && size_t(shown) < order.size()) {
@@ -435,7 +439,6 @@ int player_run(int (*show)(void), void (*afresh)(void)) {
       afresh();
       kbd_set_quiet(true);  // the show's check at its start must not take the player's keys
       order.clear();
-      shown = -1;
       restart_pending = false;
       if (after_restart.kind == restart_target::NUMBER) {
         stop_number = after_restart.number;

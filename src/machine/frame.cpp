@@ -62,9 +62,9 @@ void frame_restart(void) {
 
 // Presents these pixels as the named frame and tells the listeners.
 static void show(const frame_name &f, const uint8_t *pixels, const uint8_t *dac) {
-  vid_present_frame(pixels, dac);
-  shown_number = f.number;
+  shown_number = f.number;  // already while the display presents it
   last_shown = f;
+  vid_present_frame(pixels, dac);
   if (listener_count > 0) {
     char label[96];
     if (f.k != FRAME_PICTURE)
@@ -103,12 +103,14 @@ void end_of_frame(const char *name, int k) {
   vid_frame_finished();
   double due = clock_frame_time(scene_frame, k == 0);
   if (schedule_listener) schedule_listener(f.number, name, k, due);
+  bool landed = false;  // a skip ended at this frame: shown at once, its time being now
   for (;;) {
     if (skipping) {
       if (skip_stop && skip_stop(f.number, name, k)) {
         skipping = false;
         kept = false;
         clock_schedule_off(due);
+        landed = true;
       } else if (due <= skip_until) {
         // Passed over; kept in case it is the one on the screen at the target time.
         kept = true;
@@ -121,7 +123,7 @@ void end_of_frame(const char *name, int k) {
         end_skip_at_target();  // and this frame waits for its time as in an unbroken run
       }
     }
-    if (clock_frame_wait()) break;
+    if (landed || clock_frame_wait()) break;
     // A skip began while this frame waited: it is the skip's first frame.
   }
   show(f, vga_memory, vga_dac);

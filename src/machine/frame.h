@@ -20,7 +20,7 @@ void frame_add_listener(frame_listener listener);
 typedef void (*frame_schedule_listener)(long number, const char *name, int k, double due_ms);
 // The one schedule listener; null for none.
 void frame_set_schedule_listener(frame_schedule_listener listener);
-// The number of the frame shown last, -1 before the first; told frame listeners may ask.
+// The number of the frame shown last (already while the display presents it), -1 before the first.
 long frame_shown_number(void);
 // How many frames of the running order were finished so far, shown or skipped.
 long frame_count(void);
