@@ -161,13 +161,20 @@ void sound_hold(bool hold) {
     device->start();
 }
 
-// libopenmpt seeks to the start of a row; the rest of the way is rendered and dropped.
+// libopenmpt seeks to the start of a row at or after the time asked for, and starts no note that began
+// before it unless told to: so it is taken to a row at or before the time, with the notes sounding then,
+// and the rest of the way is rendered and dropped, which leaves it as an unbroken run is there.
 static void seek_module(openmpt::module *player, double seconds) {
   try {
     double length = player->get_duration_seconds();
     if (seconds < 0) seconds = 0;
     if (length > 0 && seconds >= length) seconds = std::fmod(seconds, length);
-    double at = player->set_position_seconds(seconds);
+    player->ctl_set_boolean("seek.sync_samples", true);
+    double back = 0, at;
+    do {
+      at = player->set_position_seconds(seconds - back > 0 ? seconds - back : 0);
+      back += 0.25;
+    } while (at > seconds && back <= 2.0);
     static float scratch[2 * 1024];
     long frames = std::lround((seconds - at) * double(SOUND_MIXING_RATE));
     while (frames > 0) {
