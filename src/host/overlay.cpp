@@ -209,7 +209,8 @@ void overlay_lay_out(const overlay_state &state, int w, int h, overlay_layout *l
   layout->figures = state.info[0] != '\0';
   if (layout->figures) {
     const char *lines[1] = {state.info};
-    int scale = fitting_scale(int(std::strlen(state.info)), 1, w, h);
+    // Sized for a line of 80 at least, so that it keeps its size as its figures and words change.
+    int scale = fitting_scale(std::max(80, int(std::strlen(state.info))), 1, w, h);
     overlay_render(lines, 1, scale, &layout->figures_image);
     layout->figures_x = 0;
     layout->figures_y = h - layout->figures_image.h;
