@@ -52,9 +52,9 @@ static const char usage[] =
     "  i             figures over the picture             h, F1   these keys over the picture\n"
     "  F11, Alt+Enter  full screen (window)\n"
     "\n"
-    "Exit status: 1 after a complete show, 0 when Escape was waiting at the start or the window\n"
-    "was closed, 255 after a sound error, 2 for a bad command line, 130 and 143 after SIGINT and\n"
-    "SIGTERM.\n";
+    "Exit status: 1 after a complete show, 0 when Escape was waiting at the start, the viewer quit\n"
+    "(Escape, q) or the window was closed, 255 after a sound error, 2 for a bad command line, 130\n"
+    "and 143 after SIGINT and SIGTERM.\n";
 
 [[noreturn]] static void bad_usage(const char *fmt, const char *what) {
   char reason[512];
