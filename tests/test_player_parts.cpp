@@ -101,7 +101,9 @@ TEST(PlayerOptions, OnlyForAShowThatPlaysLive) {
     EXPECT_EQ(r.err.compare(0, 8, "mode13: "), 0) << r.err;
   }
   run_result r = run_mode13({"--headless", "--loop"});
-  EXPECT_EQ(r.err, "mode13: --loop is for a show that plays as it is watched: it cannot go with --headless (see mode13 --help)\n");
+  EXPECT_EQ(r.err,
+            "mode13: --loop is for a show that plays as it is watched: it cannot go with --headless "
+            "(see mode13 --help)\n");
 }
 
 TEST(PlayerOptions, HelpListsTheKeysAndOptions) {

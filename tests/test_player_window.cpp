@@ -129,7 +129,8 @@ class PlayerWindow : public ::testing::Test {
     ASSERT_TRUE(wait_until([&] { return (window = find(DefaultRootWindow(dpy))) != 0 || show->exited(); }, 5000ms, 5ms))
         << show->err();
     ASSERT_NE(window, 0u) << show->err();
-    run_result r = run_program({"xdotool", "windowfocus", "--sync", std::to_string(window)}, "", {"DISPLAY=" + display});
+    run_result r =
+        run_program({"xdotool", "windowfocus", "--sync", std::to_string(window)}, "", {"DISPLAY=" + display});
     ASSERT_EQ(r.status, 0) << r.err;
   }
   // Presses keys (xdotool's names), one after another.
@@ -175,7 +176,8 @@ class PlayerWindow : public ::testing::Test {
       if (format == 8 && text) text->assign(reinterpret_cast<char *>(data), n);
       // Xlib hands 32-bit items over as longs, sign-extended.
       if (format == 32)
-        for (unsigned long i = 0; i < n; i++) values.push_back(reinterpret_cast<unsigned long *>(data)[i] & 0xFFFFFFFFul);
+        for (unsigned long i = 0; i < n; i++)
+          values.push_back(reinterpret_cast<unsigned long *>(data)[i] & 0xFFFFFFFFul);
       XFree(data);
     }
     return values;
@@ -279,7 +281,8 @@ TEST_F(PlayerWindow, APauseStopsTheClockAndTheSoundTogether) {
   // of the capture is the render, block for block, so the music went on where it stopped. A pause of a
   // second is a run of silent blocks that long.
   std::vector<std::vector<float>> heard = blocks_of(read_floats(audio));
-  std::vector<std::vector<float>> reference = blocks_of(reference_render(read_file(data_dir() + "/piisi.s3m"), 44100 * 8));
+  std::vector<std::vector<float>> reference =
+      blocks_of(reference_render(read_file(data_dir() + "/piisi.s3m"), 44100 * 8));
   size_t longest = 0, run = 0;
   bool sounded = false;
   std::vector<std::vector<float>> heard_sound, reference_sound;

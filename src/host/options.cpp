@@ -236,10 +236,14 @@ void parse_command_line(int argc, char **argv) {
     sys_fatal(2, "mode13: --record-size is the frame size of an .mp4 recording: it needs --record FILE.mp4 "
                  "(see mode13 --help)");
   // The player's options are for a show that is watched and heard as it plays.
-  const char *offline = host_opt.record_path ? "--record" : host_opt.wav_path ? "--wav" : host_opt.headless ? "--headless" : nullptr;
+  const char *offline = host_opt.record_path ? "--record"
+                        : host_opt.wav_path  ? "--wav"
+                        : host_opt.headless  ? "--headless"
+                                             : nullptr;
   if (player_option && offline) {
     char fmt[160];
-    std::snprintf(fmt, sizeof fmt, "%s is for a show that plays as it is watched: it cannot go with %%s", player_option);
+    std::snprintf(fmt, sizeof fmt, "%s is for a show that plays as it is watched: it cannot go with %%s",
+                  player_option);
     bad_usage(fmt, offline);
   }
   // A recording is made offline: show time is virtual, nothing is shown or played aloud.

@@ -145,7 +145,8 @@ static void figures(char *out, size_t size) {
 static void publish(void) {
   overlay_state s;
   if (figures_on) figures(s.info, sizeof s.info);
-  if (!message.empty() && monotonic_ms() < message_until) std::snprintf(s.message, sizeof s.message, "%s", message.c_str());
+  if (!message.empty() && monotonic_ms() < message_until)
+    std::snprintf(s.message, sizeof s.message, "%s", message.c_str());
   s.help = help_on;
   s.paused = paused;
   overlay_publish(s);
@@ -357,8 +358,8 @@ static void on_frame(const char *, const uint8_t *pixels, const uint8_t *dac, do
   std::memcpy(shown_dac, dac, sizeof shown_dac);
   bool after_skip = settle_skip(ms);
   double now = monotonic_ms();
-  recent.erase(std::remove_if(recent.begin(), recent.end(), [now](const recent_frame &f) { return now - f.at_ms > 1000; }),
-               recent.end());
+  auto old = [now](const recent_frame &f) { return now - f.at_ms > 1000; };
+  recent.erase(std::remove_if(recent.begin(), recent.end(), old), recent.end());
   // The frame a skip lands on is not late however far it jumped.
   if (!after_skip && !held) recent.push_back({now, std::max(0.0, ms - due)});
   publish();

@@ -27,7 +27,8 @@ std::string screenshot_save(const char *folder, const char *name, int k, const u
   std::string file = screenshot_name(name, k);
   std::string path = file;
   if (folder && *folder) {
-    if (mkdir(folder, 0777) != 0 && errno != EEXIST) return "cannot make " + std::string(folder) + ": " + std::strerror(errno);
+    if (mkdir(folder, 0777) != 0 && errno != EEXIST)
+      return "cannot make " + std::string(folder) + ": " + std::strerror(errno);
     path = std::string(folder) + "/" + file;
   }
   errno = 0;

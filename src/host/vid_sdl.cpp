@@ -128,7 +128,8 @@ static void guard_x11(void) {
 // the "C" locale: so SDL gets the ASCII title, and the window manager's UTF-8 name is set here.
 static void x11_set_title(const char *utf8) {
   if (!x11_display || !x11_window || !x11_intern_atom || !x11_change_property || display_lost) return;
-  Atom name = x11_intern_atom(x11_display, "_NET_WM_NAME", False), utf8_string = x11_intern_atom(x11_display, "UTF8_STRING", False);
+  Atom name = x11_intern_atom(x11_display, "_NET_WM_NAME", False);
+  Atom utf8_string = x11_intern_atom(x11_display, "UTF8_STRING", False);
   x11_change_property(x11_display, x11_window, name, utf8_string, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char *>(utf8), int(std::strlen(utf8)));
 }

@@ -326,7 +326,10 @@ static void fit_terminal(void) {
 static void lay_out_overlay(void) {
   overlay_texts.clear();
   int w = canvas.width, rows = (canvas.height + 1) / 2;
-  std::string status = overlay.message[0] ? overlay.message : overlay.info[0] ? overlay.info : overlay.paused ? "paused" : "";
+  std::string status = overlay.message[0] ? overlay.message
+                       : overlay.info[0]  ? overlay.info
+                       : overlay.paused   ? "paused"
+                                          : "";
   if (!status.empty()) {
     std::string line = " " + status;
     line.resize(size_t(w), ' ');

@@ -25,6 +25,7 @@ void term_canvas_forget(term_canvas *canvas);
 // Most bytes term_encode_frame can produce for this layout.
 size_t term_encode_bound(const term_canvas *canvas);
 // Writes into out (term_encode_bound bytes) what turns the screen into this 320x200 frame through this
-// 6-bit palette: only the cells that changed (and are not covered), colours only where they change. Returns the byte count,
-// 0 when nothing changed. The caller must deliver every byte before the next call's output.
+// 6-bit palette: only the cells that changed (and are not covered), colours only where they change.
+// Returns the byte count, 0 when nothing changed. The caller must deliver every byte before the next call's
+// output.
 size_t term_encode_frame(term_canvas *canvas, const uint8_t *pixels, const uint8_t *dac, char *out);
