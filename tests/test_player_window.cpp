@@ -313,6 +313,7 @@ TEST_F(PlayerWindow, APauseStopsTheClockAndTheSoundTogether) {
 TEST_F(PlayerWindow, StepsAndSeeksShowTheExactFrames) {
   const std::string data = data_dir();
   start({});
+  press({"Next", "Next"});  // to wave_plaid, quickly
   ASSERT_TRUE(show->wait_line("wave_plaid 30 ")) << show->err();
   press({"space"});
   ASSERT_TRUE(wait_until([&] { return title() == "mode13 \u2014 paused"; }, 2000ms));
@@ -418,6 +419,7 @@ TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
 TEST_F(PlayerWindow, AScreenshotIsTheFramesPngAndTheOverlayIsOnlyOnTheScreen) {
   const std::string shots = dir + "/shots";
   start({"--screenshot-dir", shots});
+  press({"Next", "Next", "Next"});
   ASSERT_TRUE(show->wait_line("picture untitled.tga")) << show->err();  // held for 2 s
   size_t line = show->trace_lines().size() - 1;
   press({"i", "s"});
