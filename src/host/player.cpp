@@ -381,6 +381,8 @@ static void player_present(const uint8_t *pixels, const uint8_t *dac) {
 // Paused, the show's thread stays here with the display kept alive, until the viewer goes on, steps or seeks.
 static void player_idle(void) {
   display->idle();
+  // A skip that ended with no new frame to show (its target within the hold it began in) moves the music too.
+  if (skip_pending && !frame_skipping()) settle_skip(clock_show_ms());
   take_commands();
   while (paused && held && !frame_skipping() && !restart_pending) {
     sys_poll();  // a signal ends the show, Ctrl+Z stops it, as at any tick

@@ -128,8 +128,6 @@ void clock_schedule_off(double show_ms) {
   since_start_ms();
 }
 
-bool clock_on_schedule(void) { return on_schedule; }
-
 double clock_real_ms(void) { return since_start_ms(); }
 
 double clock_show_ms(void) {

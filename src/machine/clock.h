@@ -41,7 +41,5 @@ void clock_hold(bool held);
 void clock_schedule_on(void);
 // Back from the schedule to the real clock, which goes on from show time show_ms (or is held there).
 void clock_schedule_off(double show_ms);
-// True while the schedule is on.
-bool clock_on_schedule(void);
 // Show time back to 0 with nothing due, for a fresh start of the show; off the schedule, a hold kept.
 void clock_restart(void);
