@@ -23,6 +23,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#ifdef MODE13_HAVE_XFIXES
+#include <X11/extensions/Xfixes.h>
+#endif
 
 using namespace std::chrono_literals;
 using test_clock = std::chrono::steady_clock;
@@ -470,6 +473,34 @@ TEST_F(PlayerWindow, AScreenshotIsTheFramesPngAndTheOverlayIsOnlyOnTheScreen) {
   ASSERT_TRUE(show->wait_exit(3000ms));
   EXPECT_EQ(show->status(), 0);
 }
+
+#ifdef MODE13_HAVE_XFIXES
+// The pointer over the window: shown when it moves, gone after a second without motion.
+TEST_F(PlayerWindow, ThePointerHidesAfterASecondWithoutMotion) {
+  start({});
+  auto pointer_seen = [&] {
+    XFixesCursorImage *c = XFixesGetCursorImage(dpy);
+    if (!c) return false;
+    bool seen = false;
+    for (int i = 0; i < c->width * c->height; i++) seen = seen || (c->pixels[i] >> 24) != 0;
+    XFree(c);
+    return seen;
+  };
+  for (int x : {600, 620}) {
+    SCOPED_TRACE(x);
+    ASSERT_EQ(run_program({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x), "400"}, "",
+                          {"DISPLAY=" + display})
+                  .status,
+              0);
+    auto moved = test_clock::now();
+    ASSERT_TRUE(wait_until(pointer_seen, 2000ms)) << "not shown on motion";
+    ASSERT_TRUE(wait_until([&] { return !pointer_seen(); }, 3000ms)) << "not hidden";
+    EXPECT_GE(test_clock::now() - moved, 900ms) << "hidden before a second";
+  }
+  press({"q"});
+  ASSERT_TRUE(show->wait_exit(3000ms));
+}
+#endif
 
 }  // namespace
 
