@@ -4,7 +4,11 @@ JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build run test test-ubsan test-tsan bench previews clean
+# Where `make install` puts the program; DESTDIR, if given, is put before it (for staging and packaging).
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: all deps build run test test-ubsan test-tsan test-asan fuzz bench previews install uninstall package clean
 
 all: build
 
@@ -35,11 +39,48 @@ test-tsan: deps
 	@cmake --build $(BUILD)-tsan -j$(JOBS)
 	@ctest --test-dir $(BUILD)-tsan --output-on-failure -j$(JOBS) -L tsan
 
+# Every test, then a whole show with every output, under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The settings go through the environment so that they reach the mode13 processes the tests start too.
+# Leaks are unwound in full, so that one inside a system library names it (tests/lsan.supp); Mesa's softpipe
+# instead of llvmpipe, whose JIT makes libgcc's unwinder deadlock in such an unwinding. Tests labelled
+# no-lsan run without the leak check, with the usual unwinding.
+ASAN_CHECKS = detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1
+ASAN_ENV = ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1:fast_unwind_on_malloc=0 GALLIUM_DRIVER=softpipe \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ASAN_NO_LEAKS_ENV = ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+test-asan: deps
+	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DMODE13_SANITIZE=address,undefined -DMODE13_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD)-asan -j$(JOBS)
+	@$(ASAN_ENV) ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) -LE no-lsan
+	@$(ASAN_NO_LEAKS_ENV) ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) -L no-lsan
+	@$(ASAN_ENV) scripts/sanitized-show.sh $(BUILD)-asan
+
+# The libFuzzer targets (fuzz/), built with clang, each run for FUZZ_SECONDS; a failing input is kept and named.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake -S fuzz -B $(BUILD)-fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+	@cmake --build $(BUILD)-fuzz -j$(JOBS)
+	@fuzz/run.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
 bench: build
 	@./$(BUILD)/bench/mode13_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 previews: build
 	@cmake --build $(BUILD) --target previews
 
+# The program, its data, manual page, desktop entry and icon under $(DESTDIR)$(PREFIX).
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes exactly what the last `make install` wrote, as listed in $(BUILD)/install_manifest.txt; give it
+# the same DESTDIR.
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P packaging/uninstall.cmake
+
+# The Debian package, $(BUILD)/mode13_<version>_amd64.deb.
+package: build
+	@cmake --build $(BUILD) --target package
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-ubsan $(BUILD)-tsan
+	rm -rf $(BUILD) $(BUILD)-ubsan $(BUILD)-tsan $(BUILD)-asan $(BUILD)-fuzz

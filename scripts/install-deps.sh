@@ -1,11 +1,12 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing mode13 need, when any is missing.
+# Installs the Debian packages that building, running, testing and packaging mode13 need, when any is
+# missing (dpkg-dev for the package's dependencies, lintian, desktop-file-utils and man-db to check it).
 # As root it uses apt-get; otherwise sudo; without either it prints the command to run and stops.
 set -eu
 
 packages="build-essential cmake pkg-config zlib1g-dev libpng-dev googletest libgtest-dev libgmock-dev
 libbenchmark-dev libsdl2-dev libopenmpt-dev openmpt123 ffmpeg xvfb xdotool x11-apps imagemagick sox tmux
-time"
+time dpkg-dev lintian desktop-file-utils man-db clang-14 libclang-rt-14-dev llvm-14"
 
 missing=""
 for p in $packages; do

@@ -233,12 +233,12 @@ TEST_P(QuitKey, EndsTheShowAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, QuitKey, ::testing::Values("Escape", "q"));
 
-// The floats of SDL's disk audio in blocks of its 1024 frames: the device writes one block a callback,
-// rendered or silent.
+// SDL's disk audio in the device's blocks of 512 frames: it writes one a callback, rendered or silent.
+enum { BLOCK_FRAMES = 512 };
 std::vector<std::vector<float>> blocks_of(const std::vector<float> &samples) {
   std::vector<std::vector<float>> blocks;
-  for (size_t at = 0; at + 2048 <= samples.size(); at += 2048)
-    blocks.emplace_back(samples.begin() + std::ptrdiff_t(at), samples.begin() + std::ptrdiff_t(at + 2048));
+  for (size_t at = 0; at + 2 * BLOCK_FRAMES <= samples.size(); at += 2 * BLOCK_FRAMES)
+    blocks.emplace_back(samples.begin() + std::ptrdiff_t(at), samples.begin() + std::ptrdiff_t(at + 2 * BLOCK_FRAMES));
   return blocks;
 }
 bool silent(const std::vector<float> &block) {
@@ -280,34 +280,39 @@ TEST_F(PlayerWindow, APauseStopsTheClockAndTheSoundTogether) {
       }
     }
   }
-  // Leave out every silent block, in the capture and in libopenmpt's own render from the start: what is left
-  // of the capture is the render, block for block, so the music went on where it stopped. A pause of a
+  // Leave out the silent blocks from the capture: what is left is libopenmpt's own render from the start,
+  // sample for sample from where the card began it (a little way in, in step with the first picture), so
+  // the music went on exactly where it stopped. (libopenmpt's rounding depends on how much it is asked for
+  // at a time, by less than 1e-6; the same music 5 ms away differs by a tenth on average.) A pause of a
   // second is a run of silent blocks that long.
   std::vector<std::vector<float>> heard = blocks_of(read_floats(audio));
-  std::vector<std::vector<float>> reference =
-      blocks_of(reference_render(read_file(data_dir() + "/piisi.s3m"), 44100 * 8));
   size_t longest = 0, run = 0;
   bool sounded = false;
-  std::vector<std::vector<float>> heard_sound, reference_sound;
+  std::vector<float> sound;
   for (const auto &b : heard) {
     if (!silent(b)) {
       sounded = true;
       run = 0;
-      heard_sound.push_back(b);
+      sound.insert(sound.end(), b.begin(), b.end());
     } else if (sounded) {
       longest = std::max(longest, ++run);
     }
   }
-  for (const auto &b : reference)
-    if (!silent(b)) reference_sound.push_back(b);
-  const size_t second = 44100 / 1024;
+  const size_t second = 44100 / BLOCK_FRAMES;
   EXPECT_GE(longest, second * 8 / 10) << "no second of silence";
   EXPECT_LE(longest, second * 15 / 10);
-  ASSERT_GT(heard_sound.size(), second * 2);
-  ASSERT_LE(heard_sound.size(), reference_sound.size());
-  for (size_t i = 0; i < heard_sound.size(); i++) {
-    ASSERT_EQ(heard_sound[i], reference_sound[i]) << "block " << i;
-  }
+  ASSERT_GT(sound.size(), 2 * 44100u) << "less than a second of sound";
+  std::vector<float> reference = reference_render(read_file(data_dir() + "/piisi.s3m"), 44100 * 10);
+  auto alike = [](float a, float b) { return std::fabs(a - b) <= 1e-5f; };
+  size_t begun = 0;
+  while (begun < 44100 &&
+         !std::equal(sound.begin(), sound.begin() + 2 * BLOCK_FRAMES, reference.begin() + 2 * begun, alike))
+    begun++;
+  ASSERT_LT(begun, 44100u) << "the first block heard is nowhere in the song's first second";
+  ASSERT_LE(2 * begun + sound.size(), reference.size());
+  size_t same = 0;
+  while (same < sound.size() && alike(sound[same], reference[2 * begun + same])) same++;
+  EXPECT_EQ(same, sound.size()) << "the music goes elsewhere after " << same / 2 << " frames";
 }
 
 // Paused in a scene: . shows the next frames and , the one before, each exactly as in the trace of an
@@ -417,8 +422,8 @@ TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
   EXPECT_EQ(show->status(), 0);
 }
 
-// s saves the frame on the screen as the very PNG --frames wrote for it, and the title says so; the figures
-// (i) lie over the picture on the screen, and in no PNG or trace line.
+// s saves the frame on the screen as the very PNG --frames wrote for it, and the title says so (or why it
+// could not); the figures (i) lie over the picture on the screen, and in no PNG or trace line.
 TEST_F(PlayerWindow, AScreenshotIsTheFramesPngAndTheOverlayIsOnlyOnTheScreen) {
   const std::string shots = dir + "/shots";
   start({"--screenshot-dir", shots});
@@ -468,6 +473,18 @@ TEST_F(PlayerWindow, AScreenshotIsTheFramesPngAndTheOverlayIsOnlyOnTheScreen) {
   ASSERT_GE(icon.size(), 2u) << "no icon";
   EXPECT_EQ(icon[0], icon[1]);
   EXPECT_NE(std::find(icon.begin() + 2, icon.end(), 0xFFFF0000ul), icon.end());
+
+  // One that cannot be saved says why.
+  std::filesystem::remove_all(shots);
+  write_file(shots, {});
+  press({"s"});
+  ASSERT_TRUE(wait_until(
+      [&] {
+        std::string t = title();
+        return t.rfind("mode13 \u2014 cannot save mode13-", 0) == 0 && t.find(": Not a directory") != std::string::npos;
+      },
+      2000ms))
+      << title();
 
   press({"q"});
   ASSERT_TRUE(show->wait_exit(3000ms));

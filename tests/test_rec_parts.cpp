@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -58,11 +59,13 @@ TEST(RecFfmpegArgs, FiltersFramerateAndCodecFollowTheSettings) {
        "scale=320:200:flags=neighbor,scale=266:200:flags=bilinear,pad=320:200:27:0:black,setsar=1", "libx264",
        "70.0863"},
   };
+  // An .mp4 goes to YUV only after the scaling, with the BT.709 matrix at limited range.
+  const std::string to_bt709 = ",format=rgb24,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p";
   for (const form_case &c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.mp4 ? " mp4" : " mkv"));
     auto a = args_for(c.mp4, c.w, c.h, c.fps, "out");
     EXPECT_EQ(a.front(), "ffmpeg");
-    EXPECT_EQ(after(a, "-vf"), c.filter);
+    EXPECT_EQ(after(a, "-vf"), c.filter + (c.mp4 ? to_bt709 : ""));
     EXPECT_EQ(after(a, "-c:v"), c.codec);
     EXPECT_EQ(after(a, "-framerate"), c.framerate);
     // The output's container is named, never guessed: the file ffmpeg writes has a temporary name.
@@ -70,6 +73,20 @@ TEST(RecFfmpegArgs, FiltersFramerateAndCodecFollowTheSettings) {
     EXPECT_EQ(after(a, "-ar"), "44100");
     EXPECT_EQ(a.back(), "out");
   }
+}
+
+// Players take an untagged .mp4 for BT.601 or BT.709 as they guess from its size; the tags settle it. The
+// .mkv is RGB and stays exactly as it was: its bytes are the show's frames.
+TEST(RecFfmpegArgs, Mp4IsTaggedBt709AndMkvStaysRgb) {
+  auto mp4 = args_for(true, 1280, 960, 70, "out");
+  EXPECT_EQ(after(mp4, "-color_primaries"), "bt709");
+  EXPECT_EQ(after(mp4, "-color_trc"), "bt709");
+  EXPECT_EQ(after(mp4, "-colorspace"), "bt709");
+  EXPECT_EQ(after(mp4, "-color_range"), "tv");
+  auto mkv = args_for(false, 1280, 960, 70, "out");
+  EXPECT_EQ(values_of(mkv, "-pix_fmt"), (std::vector<std::string>{"rgb24", "bgr0"}));
+  for (const char *option : {"-color_primaries", "-color_trc", "-colorspace", "-color_range"})
+    EXPECT_EQ(std::count(mkv.begin(), mkv.end(), option), 0) << option;
 }
 
 TEST(RecFfmpegArgs, InputsAreThePipesTheEncoderIsGiven) {
@@ -119,9 +136,9 @@ TEST(RecWav, HeaderDescribesTheSamplesWritten) {
     const size_t header = 58;
     ASSERT_EQ(b.size(), header + 8 * n);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-    // The RIFF size as it has always been written: 2 short of the file's length less 8, as it counts the
-    // fmt chunk without its extension size field. Kept so that a WAV recording stays byte for byte the same.
-    EXPECT_EQ(u32_at(b, 4), b.size() - 8 - 2);
+    // The RIFF size is the file's length less its first 8 bytes: the fmt chunk's extension size field and
+    // the fact chunk are counted too.
+    EXPECT_EQ(u32_at(b, 4), b.size() - 8);
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
     EXPECT_EQ(u32_at(b, 16), 18u);
     EXPECT_EQ(u16_at(b, 20), 3);  // IEEE float
@@ -136,7 +153,7 @@ TEST(RecWav, HeaderDescribesTheSamplesWritten) {
     EXPECT_EQ(u32_at(b, 46), uint32_t(n));
     EXPECT_EQ(std::string(b.begin() + 50, b.begin() + 54), "data");
     EXPECT_EQ(u32_at(b, 54), uint32_t(8 * n));
-    EXPECT_EQ(std::memcmp(b.data() + header, samples.data(), 8 * n), 0);
+    if (n > 0) EXPECT_EQ(std::memcmp(b.data() + header, samples.data(), 8 * n), 0);
   }
   EXPECT_EQ(wav_create((dir + "/missing/s.wav").c_str()), nullptr);
 }

@@ -91,7 +91,7 @@ class Recording : public ::testing::Test {
   }
   void SetUp() override {
     if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-    ASSERT_EQ(result.status, 1) << result.err;
+    ASSERT_EQ(result.status, 0) << result.err;
   }
 };
 
@@ -154,7 +154,7 @@ TEST_F(Recording, SoundtrackIsTheKitsRenderFromShowTimeZero) {
 }
 
 TEST_F(Recording, IsTheSameFileEveryTime) {
-  ASSERT_EQ(again.status, 1) << again.err;
+  ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_TRUE(read_file(dir + "/again.mkv") == read_file(video));
 }
 
@@ -164,7 +164,7 @@ TEST(RecordingForms, Mp4IsSharpScaledWithTheSameFrames) {
   write_test_pictures(dir);
   write_test_module(dir);
   auto r = run_mode13({"--data", dir, "--record", dir + "/show.mp4"});
-  ASSERT_EQ(r.status, 1) << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
   long n;
   double seconds;
   probe(dir + "/show.mp4", &n, &seconds);
@@ -179,7 +179,7 @@ TEST(RecordingForms, WavHoldsTheSoundtrackAsTheShowPlaysIt) {
   write_test_pictures(dir);
   write_test_module(dir);
   auto r = run_mode13({"--data", dir, "--wav", dir + "/show.wav"});
-  ASSERT_EQ(r.status, 1) << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
   auto wav = read_file(dir + "/show.wav");
   ASSERT_GT(wav.size(), 58u);
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");

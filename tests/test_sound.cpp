@@ -171,7 +171,7 @@ TEST(Soundtrack, NoAudioDeviceMeansSilenceAndNoMessage) {
 TEST(Soundtrack, TheCardPlaysWhatThePlayerMixes) {
   std::string dir = show_folder(VALID);
   std::string audio = make_temp_dir() + "/audio.f32";
-  const int compared = 3 * SOUND_MIXING_RATE;
+  const int compared = 3 * SOUND_MIXING_RATE, block = 512, searched = 16 * block;
   const auto enough = std::uintmax_t(compared + SOUND_MIXING_RATE) * 2 * sizeof(float);
   live_run run({"--data", dir}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
   ASSERT_TRUE(wait_until(
@@ -186,22 +186,28 @@ TEST(Soundtrack, TheCardPlaysWhatThePlayerMixes) {
   ASSERT_EQ(run.status(), 143) << run.err();
   EXPECT_FALSE(run.signalled()) << "killed by the signal, not ended by the show";
   EXPECT_EQ(run.err().find("MIDAS"), std::string::npos) << run.err();
-
   std::vector<float> heard = read_floats(audio);
-  std::vector<float> mixed = reference_render(make_test_module().bytes, compared);
+  std::vector<float> mixed = reference_render(make_test_module().bytes, compared + searched);
   ASSERT_GT(heard.size(), size_t(2 * compared));
   double energy = 0;
   for (float v : heard) energy += double(v) * v;
   EXPECT_GT(std::sqrt(energy / double(heard.size())), 0.01);
 
-  // The device outputs silence in whole blocks until the module starts, so the start lies on a block boundary.
+  // The device outputs silence in whole blocks until the show's first frame; its first block with sound starts
+  // the module where the show's clock will be when the card plays that block, so part-way in.
+  size_t first = 0;
+  while (first < heard.size() && heard[first] == 0) first++;
+  first = first / 2 / block * block;
+  ASSERT_LE(first + size_t(compared), heard.size() / 2);
   double best = 0;
-  size_t best_lag = 0;
-  for (size_t lag = 0; lag + 2 * size_t(compared) <= heard.size(); lag += 2 * 1024) {
-    double c = correlation(&heard[lag], mixed.data(), 2 * size_t(compared));
-    if (c > best) best = c, best_lag = lag / 2;
+  size_t best_at = 0;
+  for (size_t at = 0; at < size_t(searched); at++) {
+    double c = correlation(&heard[2 * first], &mixed[2 * at], 2 * size_t(SOUND_MIXING_RATE / 10));
+    if (c > best) best = c, best_at = at;
   }
-  EXPECT_GT(best, 0.99) << "best at frame " << best_lag;
+  EXPECT_GE(best_at, size_t(block / 2)) << "the card's wait for the block it plays first is not made up for";
+  EXPECT_GT(correlation(&heard[2 * first], &mixed[2 * best_at], 2 * size_t(compared)), 0.99)
+      << "from frame " << best_at << " of the module on";
 }
 
 // The kit in this process, with SDL's disk driver playing on its own thread: the ThreadSanitizer build runs it.

@@ -39,24 +39,39 @@ sound_module *play_from_zero(const sound_device *device) {
   return m;
 }
 
-// After a move on or back, what plays is what libopenmpt's own render from the start has at that time, the
-// notes begun before it sounding on; past the song's 15.36 s, as it plays again from its start.
+// Held, the module is moved as far as the show time moves, from where it stood when the hold began: what
+// then plays is what libopenmpt's own render from the start has at that place, the notes begun before it
+// sounding on; past the song's 15.36 s, as it plays again from its start.
 TEST(SoundFollow, TheModuleGoesWhereAnUnbrokenRunPlaysIt) {
-  play_from_zero(&snd_silent_device);  // never pulls: the test renders on its own thread
   std::vector<float> reference = reference_render(read_file(module_folder() + "/piisi.s3m"), 44100 * 18);
   const int frames = 4096;
-  for (double at : {1500.0, 250.0, 3333.0, 0.0, 16400.0}) {
-    SCOPED_TRACE(at);
-    sound_follow_show(at);
-    std::vector<float> got(2 * frames);
+  struct move {
+    int played;    // frames rendered before the hold, the show clock standing at 0
+    double to_ms;  // the show time it moves to
+  };
+  for (const move &m : {move{0, 1500}, move{0, 250}, move{0, 16400}, move{8820, 3333}, move{8820, 0}}) {
+    SCOPED_TRACE(std::to_string(m.played) + " frames, then to " + std::to_string(m.to_ms) + " ms");
+    play_from_zero(&snd_silent_device);  // never pulls: the test renders on its own thread
+    std::vector<float> got(2 * size_t(std::max(frames, m.played)));
+    sound_render(got.data(), m.played);
+    sound_hold(true);
+    sound_follow_show(m.to_ms);
+    sound_hold(false);
     sound_render(got.data(), frames);
-    size_t from = 2 * size_t(std::lround(at * 44.1));
-    double here = correlation(got.data(), reference.data() + from, got.size());
-    EXPECT_GT(here, 0.99) << "not the music of that time";
+    size_t from = 2 * (size_t(m.played) + size_t(std::lround(m.to_ms * 44.1)));
+    double here = correlation(got.data(), reference.data() + from, 2 * frames);
+    EXPECT_GT(here, 0.99) << "not the music of that place";
     // A tenth of a second off is another place in the music.
-    double off = correlation(got.data(), reference.data() + from + 2 * 4410, got.size());
+    double off = correlation(got.data(), reference.data() + from + 2 * 4410, 2 * frames);
     EXPECT_LT(off, here - 0.05);
+    sound_reset();
   }
+  // Not held, it stays where it is.
+  play_from_zero(&snd_silent_device);
+  sound_follow_show(3000);
+  std::vector<float> got(2 * frames);
+  sound_render(got.data(), frames);
+  EXPECT_GT(correlation(got.data(), reference.data(), 2 * frames), 0.99);
   sound_reset();
   sys_set_data_folder(nullptr);
 }
@@ -88,7 +103,6 @@ TEST(SoundKitThreads, HoldFollowAndResetHandTheModuleOver) {
                             [](float v) { return v == 0.0f; }))
         << "music while held";
     sound_hold(false);
-    sound_follow_show(200);  // moved while playing
     std::uintmax_t going = size();
     ASSERT_TRUE(wait_until([&] { return size() >= going + tenth; }, std::chrono::seconds(10)));
     sound_reset();  // as a restart does: the device closed, the module freed

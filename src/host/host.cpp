@@ -1,9 +1,13 @@
 #include "host.h"
 
+#include <string>
+
 #include "clock.h"
+#include "data_places.h"
 #include "display.h"
 #include "keyboard.h"
 #include "options.h"
+#include "outputs.h"
 #include "player.h"
 #include "record.h"
 #include "snd_devices.h"
@@ -11,8 +15,11 @@
 #include "trace.h"
 
 bool host_start(double show_ms) {
-  sys_set_data_folder(host_opt.data_dir);
+  std::string data_folder = find_data_folder(host_opt.data_dir, own_executable());
+  sys_set_data_folder(data_folder.c_str());
   sys_catch_signals();
+  outputs_prepare();
+  if (!outputs_check(host_opt, data_folder)) return false;
   if (!trace_open(host_opt.trace_path, host_opt.frames_dir)) return false;
   if (host_opt.recording()) {
     record_settings rs = {host_opt.record_path, host_opt.wav_path, host_opt.fps, host_opt.record_width,
@@ -23,6 +30,7 @@ bool host_start(double show_ms) {
     sound_select_device(&snd_silent_device, nullptr);
   } else {
     sound_select_device(&snd_sdl_device, &snd_silent_device);
+    snd_sdl_follow_show();
   }
   kbd_init();
   clock_init(host_opt.headless, host_opt.fps, !host_opt.unpaced);

@@ -16,10 +16,12 @@ bool host_options::trace_on_stdout(void) const { return trace_path && !std::strc
 static const char usage[] =
     "Usage: mode13 [OPTION]...\n"
     "Plays the mode13 show: a Scream Tracker 3 soundtrack with four pictures and six computed scenes\n"
-    "in 320x200, 256 colours. With no option it plays as the original did, from the data files in\n"
-    "the current folder.\n"
+    "in 320x200, 256 colours. With no option it plays the show once, with sound, in a window or else\n"
+    "in this terminal.\n"
     "\n"
-    "  --data DIR      read the five data files from DIR instead of the current folder\n"
+    "  --data DIR      read the five data files from DIR; without it they are read from the first of\n"
+    "                  these that holds piisi.s3m: the current folder, data/ beside the program,\n"
+    "                  ../share/mode13/ beside the program\n"
     "  --headless      no display and no sound device; a virtual clock, so it runs at full speed\n"
     "  --display D     where the show is seen: auto (default: a window when a window system is\n"
     "                  reachable, else this terminal, else none), window, terminal (24-bit colour\n"
@@ -40,8 +42,8 @@ static const char usage[] =
     "  --mute          start with the sound off\n"
     "  --vsync on|off  the window shows each frame on the display's refresh (default on)\n"
     "  --screenshot-dir DIR  where the s key saves screenshots (default: the current folder)\n"
-    "  --help          show this help and exit\n"
-    "  --version       show the version and exit\n"
+    "  -h, --help      show this help and exit\n"
+    "  -V, --version   show the version and exit\n"
     "\n"
     "Keys while the show plays (window and terminal):\n"
     "  Esc, q        quit                   Space, p      pause / go on\n"
@@ -53,8 +55,10 @@ static const char usage[] =
     "  F11, Alt+Enter  full screen (window)\n"
     "\n"
     "Exit status: 1 after a complete show, 0 when Escape was waiting at the start, the viewer quit\n"
-    "(Escape, q) or the window was closed, 255 after a sound error, 2 for a bad command line, 130\n"
-    "and 143 after SIGINT and SIGTERM.\n";
+    "(Escape, q) or the window was closed and after a complete --record or --wav, 255 after a\n"
+    "sound error, 2 for a bad command line or an output that cannot be started or would destroy\n"
+    "a file, 3 when an output could not be written (no half-made file is left), 130 and 143 after\n"
+    "SIGINT and SIGTERM. See mode13(6).\n";
 
 [[noreturn]] static void bad_usage(const char *fmt, const char *what) {
   char reason[512];
@@ -180,10 +184,10 @@ void parse_command_line(int argc, char **argv) {
   const char *player_option = nullptr;  // the first option that only a show played live can use
   for (int i = 1; i < argc; i++) {
     const char *v;
-    if (option(argc, argv, &i, "--help", nullptr)) {
+    if (option(argc, argv, &i, "--help", nullptr) || option(argc, argv, &i, "-h", nullptr)) {
       std::fputs(usage, stdout);
       sys_exit(0);
-    } else if (option(argc, argv, &i, "--version", nullptr)) {
+    } else if (option(argc, argv, &i, "--version", nullptr) || option(argc, argv, &i, "-V", nullptr)) {
       std::puts("mode13 " MODE13_VERSION);
       sys_exit(0);
     } else if (option(argc, argv, &i, "--data", &v)) {

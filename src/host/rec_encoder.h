@@ -1,4 +1,5 @@
-// The encoder as a child process, fed raw frames on its standard input and the soundtrack on fd 3.
+// The encoder as a child process, fed raw frames on its standard input and the soundtrack on fd 3, its
+// standard error read back.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -14,5 +15,7 @@ bool encoder_send_video(const void *bytes, size_t n);
 // Queues soundtrack bytes, sent along with the video; ignored if no encoder was started.
 void encoder_send_audio(const void *bytes, size_t n);
 // Ends the encoder: if keep, hands it the rest of both queues and waits for it to finish, else kills it.
-// True if none was started, or it took everything and exited with status 0.
+// True if none was started, or it took everything, said nothing and exited with status 0.
 bool encoder_finish(bool keep);
+// The last line the encoder wrote on its standard error, which is read instead of shown; "" if none.
+std::string encoder_complaint(void);

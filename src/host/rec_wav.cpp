@@ -1,15 +1,27 @@
 #include "rec_wav.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "sound.h"
 
-static void write_wav_header(FILE *f, int64_t samples) {
-  // 32-bit float stereo at the mixing rate; the sizes are written again once the length is known.
-  uint32_t data = uint32_t(samples * 8), riff = 36 + data + 12;
-  auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-  auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-  std::fwrite("RIFF", 1, 4, f);
+enum { WAV_HEADER_BYTES = 58 };
+
+static bool write_wav_header(FILE *f, int64_t samples) {
+  // 32-bit float stereo at the mixing rate; the sizes are written again once the length is known. The RIFF
+  // size counts everything after its own 8 bytes: 50 of the 58-byte header (fmt with its extension size
+  // field, and fact), then the data.
+  uint32_t data = uint32_t(samples * 8), riff = data + 50;
+  uint8_t header[WAV_HEADER_BYTES], *p = header;
+  auto bytes = [&p](const void *v, size_t n) {
+    std::memcpy(p, v, n);
+    p += n;
+  };
+  auto u32 = [&bytes](uint32_t v) { bytes(&v, 4); };
+  auto u16 = [&bytes](uint16_t v) { bytes(&v, 2); };
+  bytes("RIFF", 4);
   u32(riff);
-  std::fwrite("WAVEfmt ", 1, 8, f);
+  bytes("WAVEfmt ", 8);
   u32(18);
   u16(3);  // IEEE float
   u16(2);
@@ -18,23 +30,34 @@ static void write_wav_header(FILE *f, int64_t samples) {
   u16(8);
   u16(32);
   u16(0);
-  std::fwrite("fact", 1, 4, f);
+  bytes("fact", 4);
   u32(4);
   u32(uint32_t(samples));
-  std::fwrite("data", 1, 4, f);
+  bytes("data", 4);
   u32(data);
+  return std::fwrite(header, 1, sizeof header, f) == sizeof header;
 }
 
 FILE *wav_create(const char *path) {
-  FILE *f = std::fopen(path, "wb");
-  if (f) write_wav_header(f, 0);
+  FILE *f = std::fopen(path, "wbe");
+  if (f && !write_wav_header(f, 0)) {
+    int err = errno;
+    std::fclose(f);
+    errno = err;
+    return nullptr;
+  }
   return f;
 }
 
-void wav_write(FILE *f, const float *stereo, size_t n) { std::fwrite(stereo, sizeof(float) * 2, n, f); }
+bool wav_write(FILE *f, const float *stereo, size_t n) {
+  return n == 0 || std::fwrite(stereo, sizeof(float) * 2, n, f) == n;  // no samples may come with no buffer
+}
 
 bool wav_finish(FILE *f, int64_t samples) {
-  bool ok = std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) write_wav_header(f, samples);
-  return std::fclose(f) == 0 && ok;
+  // The seek writes out what is buffered, so a failure of the last samples shows here.
+  bool ok = std::fseek(f, 0, SEEK_SET) == 0 && write_wav_header(f, samples) && std::fflush(f) == 0;
+  int err = errno;
+  bool closed = std::fclose(f) == 0;
+  if (!ok) errno = err;
+  return ok && closed;
 }

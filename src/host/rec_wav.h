@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
-// Opens path for writing and puts a header for no samples yet; null if it cannot be opened.
+// Opens path for writing and puts a header for no samples yet; null, with errno set, if it cannot.
 FILE *wav_create(const char *path);
-// Appends n stereo samples (2 n floats).
-void wav_write(FILE *f, const float *stereo, size_t n);
-// Writes the header again for the samples now known to be in the file, and closes it; false if either fails.
+// Appends n stereo samples (2 n floats); false, with errno set, if they cannot be written.
+bool wav_write(FILE *f, const float *stereo, size_t n);
+// Writes the header again for the samples now known to be in the file, and closes it; false, with errno
+// set, if anything of the file could not be written.
 bool wav_finish(FILE *f, int64_t samples);

@@ -1,11 +1,14 @@
 #include "record.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "clock.h"
+#include "outputs.h"
 #include "rec_encoder.h"
 #include "rec_ffmpeg_args.h"
 #include "rec_pending.h"
@@ -15,7 +18,7 @@
 #include "sys.h"
 #include "vga.h"
 
-constexpr int AUDIO_RATE = SOUND_MIXING_RATE, EXIT_RECORDING_FAILED = 3;
+constexpr int AUDIO_RATE = SOUND_MIXING_RATE, EXIT_RECORDING_FAILED = EXIT_OUTPUT_FAILED;
 
 static bool active;
 static record_settings cfg;
@@ -49,7 +52,10 @@ bool record_open(const record_settings *settings) {
     }
   }
   if (cfg.wav_path) {
-    if (!make_pending(cfg.wav_path, &wav_file) || !(wav = wav_create(wav_file.temp_path.c_str()))) {
+    int err = pending_create(cfg.wav_path, &wav_file);
+    if (!err && !(wav = wav_create(wav_file.temp_path.c_str()))) err = errno;
+    if (err) {
+      std::fprintf(stderr, "mode13: cannot write %s: %s\n", cfg.wav_path, std::strerror(err));
       record_close(255);  // not a show that ended: nothing is kept
       return false;
     }
@@ -63,8 +69,13 @@ bool record_open(const record_settings *settings) {
 
 void record_set_audio(int (*render)(float *, int)) { audio_source = render; }
 
+// A video that ffmpeg could not make is said with ffmpeg's own reason when it gave one.
 [[noreturn]] static void encoder_failed(void) {
   progress_end(false, frames_written);
+  encoder_finish(true);  // it has stopped: wait for it, and for what it said
+  std::string why = encoder_complaint();
+  if (!why.empty())
+    sys_fatal(EXIT_RECORDING_FAILED, "mode13: cannot write %s: ffmpeg: %s", cfg.video_path, why.c_str());
   sys_fatal(EXIT_RECORDING_FAILED, "mode13: the recording failed: ffmpeg stopped reading");
 }
 
@@ -75,7 +86,11 @@ static void write_audio(int64_t until_sample) {
     int got = audio_source ? audio_source(buffer, n) : 0;
     if (got < n) std::memset(buffer + 2 * got, 0, sizeof(float) * 2 * size_t(n - got));
     encoder_send_audio(buffer, sizeof(float) * 2 * size_t(n));
-    if (wav) wav_write(wav, buffer, size_t(n));
+    if (wav && !wav_write(wav, buffer, size_t(n))) {
+      int err = errno;
+      progress_end(false, frames_written);
+      output_failed(cfg.wav_path, err);
+    }
     samples_written += n;
   }
 }
@@ -111,15 +126,22 @@ int record_close(int exit_status) {
   active = false;
   bool encoded = encoder_finish(keep);
   if (cfg.video_path) {
-    if (keep && !encoded) std::fputs("mode13: the recording failed: ffmpeg reported an error\n", stderr);
+    if (keep && !encoded) {
+      std::string why = encoder_complaint();
+      if (why.empty())
+        std::fputs("mode13: the recording failed: ffmpeg reported an error\n", stderr);
+      else
+        std::fprintf(stderr, "mode13: cannot write %s: ffmpeg: %s\n", cfg.video_path, why.c_str());
+    }
     if (keep && encoded && keep_pending(&video_file)) {
     } else {
       drop_pending(&video_file);
       if (keep) exit_status = EXIT_RECORDING_FAILED;
     }
   }
-  if (wav) {
-    bool ok = wav_finish(wav, samples_written);
+  if (cfg.wav_path) {
+    bool ok = !wav || wav_finish(wav, samples_written);
+    if (keep && !ok) std::fprintf(stderr, "mode13: cannot write %s: %s\n", cfg.wav_path, std::strerror(errno));
     wav = nullptr;
     if (keep && ok && keep_pending(&wav_file)) {
     } else {
@@ -127,5 +149,6 @@ int record_close(int exit_status) {
       if (keep) exit_status = EXIT_RECORDING_FAILED;
     }
   }
-  return exit_status;
+  // A script asks whether its file is there: a complete recording is a success, whatever the show said.
+  return keep && exit_status != EXIT_RECORDING_FAILED ? 0 : exit_status;
 }

@@ -19,5 +19,6 @@ void record_advance(double show_ms);
 // Null (before the music starts or after it stops) records silence.
 void record_set_audio(int (*render)(float *stereo, int frames));
 // Ends the recording: kept under its name if the show ended normally (status 0 or 1), else removed.
-// Returns the exit status to use: the one given, or 3 if a recording that should be kept failed.
+// Returns the exit status to use: 0 once the files are complete, 3 if a recording that should be kept
+// failed, else the one given.
 int record_close(int exit_status);

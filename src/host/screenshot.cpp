@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "frame.h"
+#include "rec_pending.h"
+#include "sys.h"
 #include "trace.h"
 
 std::string screenshot_name(const char *name, int k) {
@@ -31,8 +33,15 @@ std::string screenshot_save(const char *folder, const char *name, int k, const u
       return "cannot make " + std::string(folder) + ": " + std::strerror(errno);
     path = std::string(folder) + "/" + file;
   }
-  errno = 0;
-  if (write_frame_png(path.c_str(), pixels, dac)) return "saved " + file;
-  int err = errno;
-  return "cannot save " + file + (err ? std::string(": ") + std::strerror(err) : std::string());
+  // Written as --frames writes its frames: under a temporary name, renamed once whole, so that a screenshot
+  // that fails leaves no half a PNG and an earlier one of its name as it was.
+  pending_file png_file;
+  int err = pending_create(path.c_str(), &png_file);
+  if (!err) err = write_frame_png(png_file.temp_path.c_str(), pixels, dac);
+  if (!err)
+    err = pending_commit(&png_file);
+  else
+    drop_pending(&png_file);
+  if (!err) return "saved " + file;
+  return "cannot save " + file + ": " + sys_error_text(err);
 }

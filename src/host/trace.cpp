@@ -4,17 +4,24 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frame.h"
+#include "outputs.h"
+#include "rec_pending.h"
 #include "sys.h"
 #include "vga.h"
 
 static FILE *trace_file;
-static bool trace_is_stdout;
-static const char *frames_folder;
+static bool trace_is_stdout, trace_is_regular;
+static std::string trace_path, trace_name;  // the name the trace was opened by, and the one a line calls it
+static std::string frames_folder;
 static long lines;  // frames recorded so far, traced or not
 
 // Records a shown frame: label is "picture <name>" or "<scene> <k>"; ms is its show-clock stamp.
@@ -33,15 +40,28 @@ bool trace_open(const char *path, const char *frames_dir) {
       std::fprintf(stderr, "mode13: %s is not a folder\n", frames_dir);
       return false;
     }
+    // A folder that cannot be written is found out now, not at the first frame with the show under way.
+    pending_file probe;
+    int err = pending_create((std::string(frames_dir) + "/00000.png").c_str(), &probe);
+    if (err) {
+      std::fprintf(stderr, "mode13: cannot write %s: %s\n", frames_dir, std::strerror(err));
+      return false;
+    }
+    drop_pending(&probe);
     frames_folder = frames_dir;
   }
   if (path) {
     if (std::strcmp(path, "-") == 0) {
       trace_file = stdout;
       trace_is_stdout = true;
-    } else if (!(trace_file = std::fopen(path, "w"))) {
+      trace_name = "standard output";
+    } else if (!(trace_file = std::fopen(path, "we"))) {
       std::fprintf(stderr, "mode13: cannot write %s: %s\n", path, std::strerror(errno));
       return false;
+    } else {
+      trace_path = trace_name = path;
+      struct stat st;
+      trace_is_regular = fstat(fileno(trace_file), &st) == 0 && S_ISREG(st.st_mode);
     }
     // Line by line, so that a live run can be followed while it plays.
     setvbuf(trace_file, nullptr, _IOLBF, 0);
@@ -51,44 +71,101 @@ bool trace_open(const char *path, const char *frames_dir) {
   return true;
 }
 
+// Closes the trace, removing it if it is a file of its own: a trace that failed is no trace of the show.
+// True if it was complete.
+static bool end_trace(bool failed, int *err) {
+  FILE *f = trace_file;
+  trace_file = nullptr;
+  bool ok = trace_is_stdout ? std::fflush(f) == 0 : std::fclose(f) == 0;
+  *err = errno;
+  if ((failed || !ok) && trace_is_regular) unlink(trace_path.c_str());
+  return ok && !failed;
+}
+
+// The trace cannot take its line. A reader that went away (the run-time catches SIGPIPE, so the write sees
+// EPIPE) ends the show quietly, with the status SIGPIPE gives; anything else as an output that failed.
+[[noreturn]] static void trace_failed(int err) {
+  int ignored;
+  end_trace(true, &ignored);
+  if (err == EPIPE) sys_exit(128 + SIGPIPE);
+  output_failed(trace_name.c_str(), err);
+}
+
 static void trace_frame(const char *label, const uint8_t *pixels, const uint8_t *dac, double ms) {
   if (trace_file) {
     unsigned long fb = crc32(crc32(0L, Z_NULL, 0), pixels, VGA_PIXELS);
     unsigned long pal = crc32(crc32(0L, Z_NULL, 0), dac, VGA_DAC_BYTES);
-    std::fprintf(trace_file, "%s %08lx %08lx %.3f\n", label, fb, pal, ms);
+    if (std::fprintf(trace_file, "%s %08lx %08lx %.3f\n", label, fb, pal, ms) < 0 || std::ferror(trace_file))
+      trace_failed(errno);
   }
-  if (frames_folder) {
-    char path[4096];
-    std::snprintf(path, sizeof path, "%s/%05ld.png", frames_folder, lines);
-    if (!write_frame_png(path, pixels, dac)) {
-      std::fprintf(stderr, "mode13: cannot write %s\n", path);
-      frames_folder = nullptr;  // one message, not one per frame
+  if (!frames_folder.empty()) {
+    // Each frame is written under a temporary name and renamed once whole: a frame that fails leaves no
+    // half a PNG, and an earlier file of its name stays as it was.
+    char name[32];
+    std::snprintf(name, sizeof name, "/%05ld.png", lines);
+    std::string path = frames_folder + name;
+    pending_file png_file;
+    int err = pending_create(path.c_str(), &png_file);
+    if (!err) err = write_frame_png(png_file.temp_path.c_str(), pixels, dac);
+    if (!err) {
+      err = pending_commit(&png_file);
+    } else {
+      drop_pending(&png_file);
     }
+    if (err) output_failed(path.c_str(), err);
   }
   lines++;
 }
 
 static int trace_close(int status) {
-  if (!trace_file) return status;
-  if (trace_is_stdout)
-    std::fflush(trace_file);
-  else
-    std::fclose(trace_file);
-  trace_file = nullptr;
-  return status;
+  int err;
+  if (!trace_file || end_trace(false, &err)) return status;
+  bool complete = status == 0 || status == 1;
+  if (err == EPIPE) return complete ? 128 + SIGPIPE : status;
+  std::fprintf(stderr, "mode13: cannot write %s: %s\n", trace_name.c_str(), std::strerror(err));
+  return complete ? EXIT_OUTPUT_FAILED : status;
 }
 
-bool write_frame_png(const char *path, const uint8_t *pixels, const uint8_t *dac) {
-  FILE *f = std::fopen(path, "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+namespace {
+// Where libpng's bytes go, and the errno of the first write that failed.
+struct png_sink {
+  FILE *file;
+  int err;
+};
+}  // namespace
+
+static void sink_write(png_structp png, png_bytep data, size_t n) {
+  png_sink *sink = static_cast<png_sink *>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, n, sink->file) != n) {
+    sink->err = errno ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+static void sink_flush(png_structp png) {
+  png_sink *sink = static_cast<png_sink *>(png_get_io_ptr(png));
+  if (std::fflush(sink->file) != 0) {
+    sink->err = errno ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+// libpng's own handler prints its message on stderr; the caller says what failed, in one line of its own.
+static void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+int write_frame_png(const char *path, const uint8_t *pixels, const uint8_t *dac) {
+  // Static: it is changed after the setjmp below and read after the longjmp.
+  static png_sink sink;
+  sink = {std::fopen(path, "wbe"), 0};
+  if (!sink.file) return errno;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
-    std::fclose(f);
-    return false;
+    std::fclose(sink.file);
+    return sink.err ? sink.err : ENOMEM;  // not the file: libpng itself, out of memory
   }
-  png_init_io(png, f);
+  png_set_write_fn(png, &sink, sink_write, sink_flush);
   png_set_compression_level(png, Z_BEST_SPEED);
   png_set_IHDR(png, info, VGA_WIDTH, VGA_HEIGHT, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -104,5 +181,5 @@ bool write_frame_png(const char *path, const uint8_t *pixels, const uint8_t *dac
   for (int y = 0; y < VGA_HEIGHT; y++) png_write_row(png, pixels + y * VGA_WIDTH);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return std::fclose(sink.file) == 0 ? 0 : errno;
 }

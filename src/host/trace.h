@@ -6,5 +6,5 @@
 // From then on every shown frame is traced, and the way out closes the trace. False, with one line on
 // stderr, if one cannot be opened.
 bool trace_open(const char *path, const char *frames_dir);
-// Writes a 320x200 palette PNG of these indices and 6-bit palette; false on failure.
-bool write_frame_png(const char *path, const uint8_t *pixels, const uint8_t *dac);
+// Writes a 320x200 palette PNG of these indices and 6-bit palette; 0, or the errno if it fails.
+int write_frame_png(const char *path, const uint8_t *pixels, const uint8_t *dac);

@@ -586,6 +586,7 @@ static void *window_main(void *) {
   pthread_mutex_unlock(&slot_lock);
   if (!ok) {
     window_down();
+    SDL_TLSCleanup();
     return nullptr;
   }
   uint64_t drawn = 0;
@@ -617,6 +618,8 @@ static void *window_main(void *) {
     redraw = false;
   }
   window_down();
+  // SDL frees its per-thread storage (the error text, its TLS slots) only for threads it made itself.
+  SDL_TLSCleanup();
   return nullptr;
 }
 

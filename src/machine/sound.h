@@ -35,6 +35,8 @@ void sound_init(void);
 // Reads a module from the data folder; 0 and *out_handle set, or an error code with nothing kept and the file closed.
 int sound_load_module(const char *name, int add_samples_to_device, void (*sample_callback)(void),
                       sound_module **out_handle);
+// The loader's work once the file is read: the same checks, codes and handle, from size bytes in memory.
+int sound_load_module_bytes(const uint8_t *bytes, size_t size, sound_module **out_handle);
 // Plays the module from its first position, looping at its end, on the device's thread; reports its own failures.
 void sound_play_module(sound_module *handle, int extra_channels);
 // Silences the module and detaches it from the player; it stays loaded. Reports its own failures.
@@ -44,10 +46,10 @@ int sound_free_module(sound_module *handle);
 // Shuts down exactly the stages that are up, latest first; safe at any point, a second call does nothing.
 void sound_close(void);
 // While held, the device is stopped: the playing module keeps its place, and one played meanwhile waits;
-// let go, the device starts again.
+// let go, the device goes on from there.
 void sound_hold(bool held);
-// Moves the playing module to where an unbroken run plays it at show time show_ms, counted from the show
-// time it began to play (its loops included); nothing when none plays.
+// While held: moves the playing module to show time show_ms, counting from where it stood at the show time
+// the hold began (from its start, for one played during the hold), its loops included. Nothing otherwise.
 void sound_follow_show(double show_ms);
 // Shuts the kit down and frees every module it loaded, for a fresh start of the show; a hold stays.
 void sound_reset(void);

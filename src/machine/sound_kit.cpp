@@ -34,8 +34,10 @@ static const sound_device *device;                             // the open devic
 
 // Written by the show's thread only while the device is stopped; read by the device while it is started.
 static sound_module *playing;
-static double playing_since_ms;  // the show time it began to play at
-static bool held;                // the device stays stopped (sound_hold)
+static bool held;  // the device stays stopped (sound_hold)
+// While held: the show time the hold began at and the playing module's place then (its start, for one
+// played during the hold), from which a seek counts.
+static double held_show_ms, held_module_s;
 
 void sound_select_device(const sound_device *d, const sound_device *fallback) {
   selected_device = d;
@@ -114,18 +116,14 @@ static int read_module_file(const char *name, std::vector<uint8_t> &bytes) {
   return code;
 }
 
-int sound_load_module(const char *name, int, void (*)(void), sound_module **out_handle) {
-  // Samples always live with the player, so there is nothing to hand to the device and nothing to call back.
-  std::vector<uint8_t> bytes;
-  int code = read_module_file(name, bytes);
-  if (code != SOUND_OK) return code;
+int sound_load_module_bytes(const uint8_t *bytes, size_t size, sound_module **out_handle) {
   // libopenmpt plays a cut-short module as far as it goes; the kit calls that a read past the end.
-  code = sound_check_s3m(bytes.data(), bytes.size());
+  int code = sound_check_s3m(bytes, size);
   if (code != SOUND_OK) return code;
   sound_module *m = nullptr;
   try {
     m = new sound_module{nullptr, nullptr};
-    m->player = new openmpt::module(bytes, null_log());
+    m->player = new openmpt::module(bytes, size, null_log());
     m->player->set_repeat_count(-1);  // the song starts again from the beginning when it ends
   } catch (const std::bad_alloc &) {
     code = SOUND_ERR_OUT_OF_MEMORY;
@@ -143,22 +141,48 @@ int sound_load_module(const char *name, int, void (*)(void), sound_module **out_
   return SOUND_OK;
 }
 
+int sound_load_module(const char *name, int, void (*)(void), sound_module **out_handle) {
+  // Samples always live with the player, so there is nothing to hand to the device and nothing to call back.
+  std::vector<uint8_t> bytes;
+  int code = read_module_file(name, bytes);
+  if (code != SOUND_OK) return code;
+  return sound_load_module_bytes(bytes.data(), bytes.size(), out_handle);
+}
+
 void sound_play_module(sound_module *handle, int) {
   if (!stage.device_open || !handle) report_sound_error(SOUND_ERR_BAD_ARGUMENTS);
   if (playing) device->stop();
   playing = handle;  // the device is stopped: no render runs while the hand-over happens
-  playing_since_ms = clock_show_ms();
-  if (!held) device->start();  // from here on only the device's thread touches the module
+  if (held) {
+    held_show_ms = clock_show_ms();
+    held_module_s = 0;
+    return;  // it starts when the hold ends
+  }
+  device->start();  // from here on only the device's thread touches the module
+}
+
+static void resume_device(void) {
+  if (device->resume)
+    device->resume();
+  else
+    device->start();
 }
 
 void sound_hold(bool hold) {
   if (hold == held) return;
   held = hold;
   if (!playing) return;
-  if (hold)
-    device->stop();
-  else
-    device->start();
+  if (!hold) {
+    resume_device();
+    return;
+  }
+  device->stop();  // the module is the show's thread's while held
+  held_show_ms = clock_show_ms();
+  try {
+    held_module_s = playing->player->get_position_seconds();
+  } catch (...) {
+    held_module_s = 0;
+  }
 }
 
 // libopenmpt seeks to the start of a row at or after the time asked for, and starts no note that began
@@ -187,10 +211,13 @@ static void seek_module(openmpt::module *player, double seconds) {
 }
 
 void sound_follow_show(double show_ms) {
-  if (!playing) return;
-  if (!held) device->stop();  // the module is the show's thread's while it moves
-  seek_module(playing->player, (show_ms - playing_since_ms) / 1000.0);
-  if (!held) device->start();
+  if (!playing || !held) return;
+  seek_module(playing->player, held_module_s + (show_ms - held_show_ms) / 1000.0);
+  held_show_ms = show_ms;
+  try {
+    held_module_s = playing->player->get_position_seconds();
+  } catch (...) {
+  }
 }
 
 void sound_reset(void) {

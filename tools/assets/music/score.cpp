@@ -91,23 +91,30 @@ std::vector<s3m::Cell> parse_rows(std::string_view text, int instrument) {
   return rows;
 }
 
-s3m::Pattern pattern(const std::vector<Part>& parts) {
+s3m::Pattern pattern(const std::vector<Part>& parts, int rows) {
+  if (rows < 1 || rows > s3m::kRowsPerPattern)
+    throw std::invalid_argument("score: a pattern has 1 to 64 rows, not " + std::to_string(rows));
   s3m::Pattern p;
+  bool breaks = rows == s3m::kRowsPerPattern;
   std::vector<bool> used(s3m::kMaxChannels, false);
   for (const Part& part : parts) {
     if (part.channel < 0 || part.channel >= s3m::kMaxChannels || used[part.channel])
       throw std::invalid_argument("score: channel " + std::to_string(part.channel) + " given twice or out of range");
     used[part.channel] = true;
-    std::vector<s3m::Cell> rows;
+    std::vector<s3m::Cell> cells;
     for (const std::string& bar : part.bars) {
       const std::vector<s3m::Cell> r = parse_rows(bar, part.instrument);
-      rows.insert(rows.end(), r.begin(), r.end());
+      cells.insert(cells.end(), r.begin(), r.end());
     }
-    if (rows.size() != s3m::kRowsPerPattern)
+    if (cells.size() != static_cast<size_t>(rows))
       throw std::invalid_argument("score: channel " + std::to_string(part.channel) + " has " +
-                                  std::to_string(rows.size()) + " rows, not 64");
-    set_channel_cells(p, part.channel, rows);
+                                  std::to_string(cells.size()) + " rows, not " + std::to_string(rows));
+    breaks = breaks || cells.back().command == s3m::command('C');
+    set_channel_cells(p, part.channel, cells);
   }
+  // Without the break a short pattern would play on through its empty rows.
+  if (!breaks)
+    throw std::invalid_argument("score: a pattern of " + std::to_string(rows) + " rows needs a break on its last row");
   return p;
 }
 
@@ -115,6 +122,26 @@ std::string held(std::string_view token, int rows) {
   std::string s(token);
   for (int i = 1; i < rows; ++i) s += " .";
   return s;
+}
+
+std::string first_rows(std::string_view bar, int rows) {
+  const std::vector<std::string> all = tokens(bar);
+  if (rows < 0 || static_cast<size_t>(rows) > all.size())
+    throw std::invalid_argument("score: the bar has " + std::to_string(all.size()) + " rows, not " +
+                                std::to_string(rows));
+  std::string out;
+  for (int i = 0; i < rows; ++i) out += (out.empty() ? "" : " ") + all[static_cast<size_t>(i)];
+  return out;
+}
+
+std::string rows_from(std::string_view bar, int from) {
+  const std::vector<std::string> all = tokens(bar);
+  if (from < 0 || static_cast<size_t>(from) > all.size())
+    throw std::invalid_argument("score: the bar has " + std::to_string(all.size()) + " rows, not " +
+                                std::to_string(from));
+  std::string out;
+  for (size_t i = static_cast<size_t>(from); i < all.size(); ++i) out += (out.empty() ? "" : " ") + all[i];
+  return out;
 }
 
 std::string transpose(std::string_view bar, int semitones) {

@@ -6,7 +6,9 @@
 //   and an effect as its letter and two hex digits, e.g. "H24" vibrato, "D04" volume slide.
 //   "|" may separate beats for the reader; it is not a row.
 //
-// A part is one channel's 64 rows of a pattern, usually four 16-row bars.
+// A part is one channel's rows of a pattern, usually four 16-row bars. A pattern cut short (a
+// section that must end on a given tick) has fewer rows, the same in every part, and its last row
+// breaks to the next order.
 #pragma once
 
 #include <string>
@@ -26,14 +28,20 @@ std::vector<s3m::Cell> parse_rows(std::string_view text, int instrument);
 struct Part {
   int channel;
   int instrument;
-  std::vector<std::string> bars;  // together exactly 64 rows
+  std::vector<std::string> bars;  // together exactly the pattern's rows
 };
 
-// Builds a pattern from its parts; throws when a part is not 64 rows or two parts share a channel.
-s3m::Pattern pattern(const std::vector<Part>& parts);
+// Builds a pattern of `rows` rows from its parts; throws when a part has another number of rows, two
+// parts share a channel, or a pattern shorter than 64 rows has no break (C) on its last row.
+s3m::Pattern pattern(const std::vector<Part>& parts, int rows = s3m::kRowsPerPattern);
 
 // A bar of `rows` rows holding `token` on its first row and nothing else.
 std::string held(std::string_view token, int rows = 16);
+
+// The first `rows` rows of a bar, for a bar that a section cuts short.
+std::string first_rows(std::string_view bar, int rows);
+// The rows of a bar from row `from` on, for a bar that takes over part-way through.
+std::string rows_from(std::string_view bar, int from);
 
 // The same rows with every note moved by `semitones`.
 std::string transpose(std::string_view bar, int semitones);

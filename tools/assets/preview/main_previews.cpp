@@ -1,5 +1,6 @@
 // mode13-previews OUTDIR: PNG previews of the show's data: the four pictures as the show displays
-// them, the logo and the flag as flat grids, and a spectrogram of the soundtrack.
+// them, the logo and the flag as flat grids, a spectrogram of the soundtrack, and its first 20 s
+// against the show's cuts.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,10 +8,13 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "assets.h"
+#include "music/cues.h"
+#include "preview/cue_preview.h"
 #include "preview/picture_preview.h"
 #include "preview/song_render.h"
 
@@ -52,11 +56,21 @@ void write_previews(const std::filesystem::path& dir) {
     std::printf("mode13-previews: no logo rows in %s yet; logo.png skipped\n", MODE13_LOGO_SOURCE);
 
   const std::string wav = (dir / "piisi.wav").string();
-  preview::write_wav(wav, preview::render_song(module));
+  const preview::Render song = preview::render_song(module);
+  preview::write_wav(wav, song);
   const std::string spectrogram = (dir / "piisi-spectrogram.png").string();
   if (!run({"sox", wav, "-n", "remix", "1,2", "spectrogram", "-x", "1200", "-y", "400", "-z", "90", "-t",
             "piisi.s3m", "-o", spectrogram}))
     std::printf("mode13-previews: sox did not run; piisi-spectrogram.png skipped\n");
+
+  // The cues' picture has a spectrogram of its own: the same seconds, raw (no axes), one column a frame.
+  const std::string raw = (dir / "piisi-cues-spectrogram.png").string();
+  std::optional<preview::Image> cue_spectrogram;
+  if (run({"sox", wav, "-n", "trim", "0", std::to_string(preview::kCueSeconds), "remix", "1,2", "spectrogram", "-r",
+           "-x", std::to_string(static_cast<int>(preview::kCueSeconds * piisi::kShowFps)), "-y", "257", "-z", "90", "-o", raw}))
+    cue_spectrogram = preview::read_png(raw);
+  std::filesystem::remove(raw);
+  preview::write_png(dir / "piisi-cues.png", preview::cue_image(song, cue_spectrogram));
 }
 
 }  // namespace
@@ -64,8 +78,9 @@ void write_previews(const std::filesystem::path& dir) {
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::printf("usage: mode13-previews OUTDIR\n"
-                "Writes PNG previews of the pictures, the logo and the flag, the song as piisi.wav\n"
-                "and its spectrogram (when sox is installed) into OUTDIR.\n");
+                "Writes PNG previews of the pictures, the logo and the flag, the song as piisi.wav,\n"
+                "its spectrogram (when sox is installed) and its first 20 s with the show's cuts\n"
+                "(piisi-cues.png) into OUTDIR.\n");
     return 0;
   }
   if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {

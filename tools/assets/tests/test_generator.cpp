@@ -86,7 +86,7 @@ TEST(Programs, PreviewsShowEverything) {
   const std::string dir = testing_support::make_temp_dir();
   const testing_support::Result r = run({MODE13_PREVIEWS_BINARY, dir});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* name : {"pressent.png", "untitled.png", "nut.png", "griits.png", "flag.png"})
+  for (const char* name : {"pressent.png", "untitled.png", "nut.png", "griits.png", "flag.png", "piisi-cues.png"})
     EXPECT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
   if (on_path("sox")) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/piisi-spectrogram.png"));

@@ -1,10 +1,13 @@
-// The soundtrack as a listener gets it from libopenmpt at 44100 Hz: long enough, loud enough,
-// never clipping, never falling silent, looping back to its start, and in tune.
+// The soundtrack as a listener gets it from libopenmpt at 44100 Hz: scored to the show's clock,
+// long enough, loud enough, never clipping, never falling silent, looping seamlessly, and in tune.
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
+#include "music/cues.h"
 #include "music/instruments.h"
 #include "music/piisi.h"
 #include "pitch.h"
@@ -12,23 +15,81 @@
 
 namespace {
 
+using piisi::cue_seconds;
 using testing_support::pitch;
+
+struct RowStart {
+  double seconds;
+  int order, row, tempo;
+};
+
+// The module's own timing as a listener hears it: libopenmpt plays it one sample at a time, and
+// each change of order or row is noted at the sample where it happened.
+std::vector<RowStart> row_starts(const std::vector<uint8_t>& file, double until_s) {
+  constexpr int kRate = 44100;
+  openmpt::module mod(file);
+  std::vector<RowStart> rows;
+  float sample;
+  for (long frame = 0; frame < static_cast<long>(until_s * kRate); ++frame) {
+    if (mod.read(kRate, 1, &sample) == 0) break;
+    const int order = mod.get_current_order(), row = mod.get_current_row();
+    if (rows.empty() || rows.back().order != order || rows.back().row != row)
+      rows.push_back({static_cast<double>(frame) / kRate, order, row, mod.get_current_tempo()});
+  }
+  return rows;
+}
 
 class Piisi : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     file_ = new std::vector<uint8_t>(s3m::write(piisi::module()));
     song_ = new preview::Render(preview::render_song(*file_));
+    rows_ = new std::vector<RowStart>(row_starts(*file_, cue_seconds(piisi::kShowEndFrame) + 0.5));
   }
   static void TearDownTestSuite() {
+    delete rows_;
     delete song_;
     delete file_;
   }
+  static const RowStart& row_nearest(double seconds) {
+    return *std::min_element(rows_->begin(), rows_->end(), [&](const RowStart& a, const RowStart& b) {
+      return std::abs(a.seconds - seconds) < std::abs(b.seconds - seconds);
+    });
+  }
   static std::vector<uint8_t>* file_;
   static preview::Render* song_;
+  static std::vector<RowStart>* rows_;  // the show's 19 s and a little more
 };
 std::vector<uint8_t>* Piisi::file_ = nullptr;
 preview::Render* Piisi::song_ = nullptr;
+std::vector<RowStart>* Piisi::rows_ = nullptr;
+
+TEST_F(Piisi, EveryCutStartsARowAndTheFeltOnesABeat) {
+  for (const piisi::Cue& cue : piisi::kCues) {
+    const double at = cue_seconds(cue.frame);
+    const RowStart& row = row_nearest(at);
+    const double half_tick = 2.5 / row.tempo / 2;
+    EXPECT_LE(std::abs(row.seconds - at), half_tick)
+        << cue.what << " at frame " << cue.frame << ": the nearest row starts at " << row.seconds << " s";
+    // The score's beats are four sixteenth-note rows, and every pattern begins on one.
+    if (cue.felt) {
+      EXPECT_EQ(row.row % 4, 0) << cue.what << " falls on row " << row.row << " of order " << row.order;
+    }
+  }
+}
+
+TEST_F(Piisi, TheDropIsHeardAndTheLastChordHasRungOutWhenTheShowEnds) {
+  const double song_rms = preview::measure(*song_).rms_db;
+  const double end = cue_seconds(piisi::kShowEndFrame);
+  const double tail = preview::measure(*song_, end - 0.1, end).rms_db;
+  EXPECT_LE(tail, song_rms - 20) << "the music is still sounding when the show stops it";
+  const double title = cue_seconds(354);
+  const double before = preview::measure(*song_, title - 0.5, title).rms_db;
+  const double after = preview::measure(*song_, title, title + 0.5).rms_db;
+  EXPECT_GE(after, before + 3) << "no drop with the title card";
+  RecordProperty("tail_db", std::to_string(tail));
+  RecordProperty("drop_db", std::to_string(after - before));
+}
 
 TEST_F(Piisi, MeetsItsNumbers) {
   openmpt::module mod(*file_);
@@ -49,23 +110,23 @@ TEST_F(Piisi, MeetsItsNumbers) {
 }
 
 TEST_F(Piisi, OpeningCarriesTheShow) {
-  // The show lasts about 19 s: the music must be there all the way, and the theme arrive in time.
-  const preview::Levels opening = preview::measure(*song_, 0, 19);
-  EXPECT_LE(opening.longest_quiet_s, 0.2);
-  EXPECT_GE(opening.rms_db, -24.0);
+  // The music is there all the way (the last chord's ring-out is quiet for less than the limit), and
+  // the theme arrives in time.
+  const preview::Levels show = preview::measure(*song_, 0, cue_seconds(piisi::kShowEndFrame));
+  EXPECT_LE(show.longest_quiet_s, 0.2);
+  EXPECT_GE(show.rms_db, -24.0);
   EXPECT_GE(preview::measure(*song_, 0, 1).rms_db, -40.0) << "no slow fade-in before the first picture";
   openmpt::module mod(*file_);
   double lead_enters = -1;
-  const double row_seconds = 6 * 2.5 / 125;
-  for (int order = 0, row_count = 0; order < mod.get_num_orders() && lead_enters < 0; ++order) {
-    const int pattern = mod.get_order_pattern(order);
-    for (int row = 0; row < mod.get_pattern_num_rows(pattern) && lead_enters < 0; ++row, ++row_count)
-      for (int ch = 0; ch < mod.get_num_channels(); ++ch)
-        if (mod.get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_instrument) == piisi::LEAD)
-          lead_enters = row_count * row_seconds;
+  for (const RowStart& r : *rows_) {
+    const int pattern = mod.get_order_pattern(r.order);
+    for (int ch = 0; ch < mod.get_num_channels() && lead_enters < 0; ++ch)
+      if (mod.get_pattern_row_channel_command(pattern, r.row, ch, openmpt::module::command_instrument) == piisi::LEAD)
+        lead_enters = r.seconds;
+    if (lead_enters >= 0) break;
   }
   EXPECT_GE(lead_enters, 0);
-  EXPECT_LT(lead_enters, 19.0);
+  EXPECT_LE(lead_enters, cue_seconds(494)) << "the theme is there for the flag plasma";
 }
 
 TEST_F(Piisi, LoopsBackWithoutAGap) {
@@ -73,7 +134,13 @@ TEST_F(Piisi, LoopsBackWithoutAGap) {
   const int orders = mod.get_num_orders();
   const int last = mod.get_order_pattern(orders - 1);
   EXPECT_EQ(mod.format_pattern_row_channel_command(last, 63, 0, openmpt::module::command_effect), "B");
-  EXPECT_EQ(mod.get_pattern_row_channel_command(last, 63, 0, openmpt::module::command_parameter), 0);
+  // The loop comes round to what follows the show's score, not to the score itself.
+  const int loop_order = mod.get_pattern_row_channel_command(last, 63, 0, openmpt::module::command_parameter);
+  const auto loop_start =
+      std::find_if(rows_->begin(), rows_->end(), [&](const RowStart& r) { return r.order == loop_order; });
+  ASSERT_NE(loop_start, rows_->end());
+  EXPECT_NEAR(loop_start->seconds, cue_seconds(piisi::kShowEndFrame), 0.001);
+  EXPECT_GE(mod.get_duration_seconds() - loop_start->seconds, 40.0) << "the part that repeats is too short";
   // Played twice through, the join sounds like the rest.
   openmpt::module twice(*file_);
   twice.set_repeat_count(1);
@@ -82,7 +149,7 @@ TEST_F(Piisi, LoopsBackWithoutAGap) {
   for (size_t n; (n = twice.read_interleaved_stereo(44100, 4096, block.data())) > 0;)
     r.stereo.insert(r.stereo.end(), block.begin(), block.begin() + 2 * n);
   const double loop_at = mod.get_duration_seconds();
-  EXPECT_GT(r.seconds(), 2 * loop_at - 1);
+  EXPECT_GT(r.seconds(), 2 * loop_at - loop_start->seconds - 1);
   const preview::Levels join = preview::measure(r, loop_at - 2, loop_at + 2);
   EXPECT_LE(join.longest_quiet_s, 0.1);
   EXPECT_GT(join.rms_db, preview::measure(*song_).rms_db - 8);

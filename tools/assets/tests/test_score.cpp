@@ -43,6 +43,27 @@ TEST(Score, PatternsMustBe64RowsWithEachChannelOnce) {
   EXPECT_NO_THROW(score::pattern({{0, 1, bars}, {1, 2, bars}}));
 }
 
+TEST(Score, ShortPatternsBreakOnTheirLastRow) {
+  const s3m::Pattern p = score::pattern({{0, 1, {"C-4 . . | .:C00"}}, {3, 2, {"D-4 . . ."}}}, 4);
+  EXPECT_EQ(p.rows[3][0].command, s3m::command('C'));
+  EXPECT_EQ(p.rows[0][3].note, s3m::note(4, 2));
+  for (int row = 4; row < 64; ++row) EXPECT_TRUE(p.rows[row][0].empty() && p.rows[row][3].empty()) << row;
+  EXPECT_THROW(score::pattern({{0, 1, {"C-4 . . ."}}}, 4), std::invalid_argument) << "no break";
+  EXPECT_THROW(score::pattern({{0, 1, {"C-4 . .:C00"}}}, 4), std::invalid_argument) << "a part too short";
+  EXPECT_THROW(score::pattern({{0, 1, {"C-4 .:C00 ."}}}, 3), std::invalid_argument) << "the break not on the last row";
+  EXPECT_THROW(score::pattern({}, 0), std::invalid_argument);
+}
+
+TEST(Score, BarsAreCutAndTakenOver) {
+  const std::string bar = "A-1 . A-2 . | E-1 . E-2:v30 .";
+  EXPECT_EQ(score::first_rows(bar, 3), "A-1 . A-2");
+  EXPECT_EQ(score::rows_from(bar, 6), "E-2:v30 .");
+  EXPECT_EQ(score::first_rows(bar, 0), "");
+  EXPECT_EQ(score::rows_from(bar, 8), "");
+  EXPECT_THROW(score::first_rows(bar, 9), std::invalid_argument);
+  EXPECT_THROW(score::rows_from(bar, 9), std::invalid_argument);
+}
+
 TEST(Score, TransposeMovesNotesAndKeepsColumns) {
   EXPECT_EQ(score::transpose("A-1 . A-2:v40 ^^ | G#1", -4), "F-1 . F-2:v40 ^^ E-1");
   EXPECT_EQ(score::transpose("B-3:H24", 1), "C-4:H24");

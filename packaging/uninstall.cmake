@@ -1,0 +1,28 @@
+# Removes every file that the last install wrote, as listed in its manifest (under $DESTDIR, as the install
+# was), then the data folder that only mode13 uses if it is left empty; shared folders (bin, the manual's,
+# the icon theme's) stay.
+# Run as: DESTDIR=<as for the install> cmake -DMANIFEST=<build>/install_manifest.txt -P uninstall.cmake
+cmake_minimum_required(VERSION 3.22)
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to uninstall: no ${MANIFEST} (run make install first)")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+set(own_folders "")
+foreach(f IN LISTS installed)
+  set(f "$ENV{DESTDIR}${f}")
+  if(EXISTS "${f}" OR IS_SYMLINK "${f}")
+    file(REMOVE "${f}")
+    message(STATUS "Removed ${f}")
+  endif()
+  get_filename_component(folder "${f}" DIRECTORY)
+  if(folder MATCHES "/share/mode13$")
+    list(APPEND own_folders "${folder}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES own_folders)
+foreach(folder IN LISTS own_folders)
+  file(GLOB left LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
+  if(IS_DIRECTORY "${folder}" AND NOT left)
+    file(REMOVE_RECURSE "${folder}")
+  endif()
+endforeach()

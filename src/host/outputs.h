@@ -1,0 +1,23 @@
+// What the show writes besides the screen and the sound: the trace, the frames, the recordings. What they
+// have in common: the checks before any is opened, and how one that fails ends the show.
+#pragma once
+#include <string>
+
+struct host_options;
+
+// The status of a show whose output failed while it was being written.
+enum { EXIT_OUTPUT_FAILED = 3 };
+
+// Before any output is opened: from now on a write past the file-size limit (ulimit -f) fails with EFBIG, as
+// on a full disk, instead of killing the show by SIGXFSZ with its files half made.
+void outputs_prepare(void);
+
+// Refuses, before anything is opened, what the outputs would destroy: a recording or WAV name that is
+// something other than a regular file (its final rename would replace it), and outputs that are the same
+// file as each other or as a data file in data_folder ("" for the current one), however they are spelled.
+// False, with one line on stderr.
+bool outputs_check(const host_options &opt, const std::string &data_folder);
+
+// Ends the show because output name could not be written: one line naming it and the reason (an errno, or
+// SYS_ENOTREG), status 3.
+[[noreturn]] void output_failed(const char *name, int err);
