@@ -43,23 +43,26 @@ TEST_P(TerminalKeys, EachKeyIsOneCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, TerminalKeys,
-    ::testing::Values(
-        keys_case{"letters", {"q p.,m90sih"},
-                  {PLAYER_QUIT, PLAYER_PAUSE, PLAYER_PAUSE, PLAYER_STEP_ON, PLAYER_STEP_BACK, PLAYER_MUTE,
-                   PLAYER_VOLUME_DOWN, PLAYER_VOLUME_UP, PLAYER_SCREENSHOT, PLAYER_FIGURES, PLAYER_HELP}},
-        keys_case{"unbound_bytes_are_nothing", {"xyz\r\n\x7f"}, {}},
-        keys_case{"arrows", {"\x1b[C\x1b[D\x1b[A\x1b[B"},
-                  {PLAYER_SEEK_ON_1, PLAYER_SEEK_BACK_1, PLAYER_SEEK_ON_5, PLAYER_SEEK_BACK_5}},
-        keys_case{"application_mode_arrows_home_and_f1", {"\x1bOC\x1bOD\x1bOH\x1bOP"},
-                  {PLAYER_SEEK_ON_1, PLAYER_SEEK_BACK_1, PLAYER_HOME, PLAYER_HELP}},
-        keys_case{"pages_home_and_function_keys", {"\x1b[6~\x1b[5~\x1b[H\x1b[1~\x1b[7~\x1b[11~\x1b[24~"},
-                  {PLAYER_NEXT_PART, PLAYER_PREVIOUS_PART, PLAYER_HOME, PLAYER_HOME, PLAYER_HOME, PLAYER_HELP,
-                   PLAYER_SCREENSHOT}},
-        keys_case{"a_modifier_is_read_past", {"\x1b[1;5C"}, {PLAYER_SEEK_ON_1}},
-        keys_case{"a_sequence_split_over_reads", {"\x1b", "[", "6", "~"}, {PLAYER_NEXT_PART}},
-        keys_case{"escape_alone_after_its_wait", {"\x1b"}, {PLAYER_QUIT}},
-        keys_case{"escape_then_a_key", {"\x1bm"}, {PLAYER_QUIT, PLAYER_MUTE}},
-        keys_case{"unknown_sequences_are_dropped", {"\x1b[99~\x1b[Zq"}, {PLAYER_QUIT}}),
+    ::testing::Values(keys_case{"letters",
+                                {"q p.,m90sih"},
+                                {PLAYER_QUIT, PLAYER_PAUSE, PLAYER_PAUSE, PLAYER_STEP_ON, PLAYER_STEP_BACK, PLAYER_MUTE,
+                                 PLAYER_VOLUME_DOWN, PLAYER_VOLUME_UP, PLAYER_SCREENSHOT, PLAYER_FIGURES, PLAYER_HELP}},
+                      keys_case{"unbound_bytes_are_nothing", {"xyz\r\n\x7f"}, {}},
+                      keys_case{"arrows",
+                                {"\x1b[C\x1b[D\x1b[A\x1b[B"},
+                                {PLAYER_SEEK_ON_1, PLAYER_SEEK_BACK_1, PLAYER_SEEK_ON_5, PLAYER_SEEK_BACK_5}},
+                      keys_case{"application_mode_arrows_home_and_f1",
+                                {"\x1bOC\x1bOD\x1bOH\x1bOP"},
+                                {PLAYER_SEEK_ON_1, PLAYER_SEEK_BACK_1, PLAYER_HOME, PLAYER_HELP}},
+                      keys_case{"pages_home_and_function_keys",
+                                {"\x1b[6~\x1b[5~\x1b[H\x1b[1~\x1b[7~\x1b[11~\x1b[24~"},
+                                {PLAYER_NEXT_PART, PLAYER_PREVIOUS_PART, PLAYER_HOME, PLAYER_HOME, PLAYER_HOME,
+                                 PLAYER_HELP, PLAYER_SCREENSHOT}},
+                      keys_case{"a_modifier_is_read_past", {"\x1b[1;5C"}, {PLAYER_SEEK_ON_1}},
+                      keys_case{"a_sequence_split_over_reads", {"\x1b", "[", "6", "~"}, {PLAYER_NEXT_PART}},
+                      keys_case{"escape_alone_after_its_wait", {"\x1b"}, {PLAYER_QUIT}},
+                      keys_case{"escape_then_a_key", {"\x1bm"}, {PLAYER_QUIT, PLAYER_MUTE}},
+                      keys_case{"unknown_sequences_are_dropped", {"\x1b[99~\x1b[Zq"}, {PLAYER_QUIT}}),
     [](const ::testing::TestParamInfo<keys_case> &i) { return std::string(i.param.name); });
 
 // A lone Escape waits for what may follow it, and no longer than its wait.
@@ -109,8 +112,8 @@ TEST(PlayerOptions, OnlyForAShowThatPlaysLive) {
 TEST(PlayerOptions, HelpListsTheKeysAndOptions) {
   run_result r = run_mode13({"--help"});
   ASSERT_EQ(r.status, 0);
-  for (const char *o : {"--loop", "--volume", "--mute", "--vsync", "--screenshot-dir", "Space", "PgDn", "Home",
-                        "F12", "F1", "Esc"})
+  for (const char *o :
+       {"--loop", "--volume", "--mute", "--vsync", "--screenshot-dir", "Space", "PgDn", "Home", "F12", "F1", "Esc"})
     EXPECT_NE(r.out.find(o), std::string::npos) << o;
 }
 

@@ -1,7 +1,7 @@
 // The player's keys in a terminal, as a viewer types them: tmux on a private server, keys sent with
 // send-keys, the screen read back with capture-pane.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,7 +152,7 @@ struct typed_case {
   const char *display;
   std::vector<std::string> ending;  // tmux key names that end the show
   int status;
-  int signal = 0;                   // or this signal, sent to it
+  int signal = 0;  // or this signal, sent to it
 };
 
 // The processes whose parent is this one.
@@ -209,11 +209,12 @@ TEST_P(TypedKeys, NoneIsLeftForTheShell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, TypedKeys,
-    ::testing::Values(typed_case{"after_q", "terminal", {"q"}, 0},
-                      typed_case{"after_ctrl_c", "terminal", {"C-c"}, 130},
+    ::testing::Values(typed_case{"after_q", "terminal", {"q"}, 0}, typed_case{"after_ctrl_c", "terminal", {"C-c"}, 130},
                       // Nine parts on to the last picture, and the show's own end after its hold.
-                      typed_case{"after_its_end", "terminal",
-                                 {"NPage", "NPage", "NPage", "NPage", "NPage", "NPage", "NPage", "NPage", "NPage"}, 1},
+                      typed_case{"after_its_end",
+                                 "terminal",
+                                 {"NPage", "NPage", "NPage", "NPage", "NPage", "NPage", "NPage", "NPage", "NPage"},
+                                 1},
                       // Unread by the player, and (unlike Ctrl+C) not flushed by the terminal itself.
                       typed_case{"unseen_after_sigterm", "none", {}, 143, SIGTERM}),
     [](const ::testing::TestParamInfo<typed_case> &i) { return std::string(i.param.label); });
@@ -228,16 +229,16 @@ TEST_F(PlayerTerminal, AStatusLineAndTheHelpLieOverThePicture) {
   keys({"Space"});
   ASSERT_TRUE(wait_until([&] { return screen().find(" paused") != std::string::npos; }, 2000ms)) << screen();
   keys({"s"});
-  ASSERT_TRUE(wait_until([&] { return screen().find("saved mode13-picture-pressent.png") != std::string::npos; },
-                         2000ms))
+  ASSERT_TRUE(
+      wait_until([&] { return screen().find("saved mode13-picture-pressent.png") != std::string::npos; }, 2000ms))
       << screen();
   EXPECT_EQ(read_file(shots + "/mode13-picture-pressent.png"), read_file(dir + "/frames/00000.png"));
   ASSERT_TRUE(wait_until([&] { return screen().find("saved") == std::string::npos; }, 3000ms)) << "said for ever";
   EXPECT_NE(screen().find(" paused"), std::string::npos);
   std::string before = screen(true);
   keys({"h"});
-  ASSERT_TRUE(wait_until([&] { return screen().find("next / previous picture or scene") != std::string::npos; },
-                         2000ms))
+  ASSERT_TRUE(
+      wait_until([&] { return screen().find("next / previous picture or scene") != std::string::npos; }, 2000ms))
       << screen();
   keys({"h"});
   ASSERT_TRUE(wait_until([&] { return screen(true) == before; }, 2000ms)) << "the picture is not whole again";

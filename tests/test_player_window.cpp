@@ -82,8 +82,8 @@ int ignore_x_error(Display *, XErrorEvent *) { return 0; }
 
 // An X server of the test's own, on a display number it picks itself and writes to its standard output.
 struct xvfb {
-  live_run run = live_run::program(
-      {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+  live_run run =
+      live_run::program({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
 };
 
 // An X server of the test's own and the show's window on it.
@@ -121,8 +121,8 @@ class PlayerWindow : public ::testing::Test {
   // for its window.
   void start(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
              const std::string &data = data_dir()) {
-    std::vector<std::string> all = {"--display", "window", "--data", data, "--trace", dir + "/trace",
-                                    "--frames", dir + "/frames"};
+    std::vector<std::string> all = {"--display", "window",       "--data",   data,
+                                    "--trace",   dir + "/trace", "--frames", dir + "/frames"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<std::string> e = env;
     e.push_back("DISPLAY=" + display);
@@ -175,7 +175,8 @@ class PlayerWindow : public ::testing::Test {
     unsigned char *data = nullptr;
     std::vector<unsigned long> values;
     if (XGetWindowProperty(dpy, window, XInternAtom(dpy, name, False), 0, 1 << 20, False, type, &actual, &format, &n,
-                           &after, &data) == Success && data) {
+                           &after, &data) == Success &&
+        data) {
       if (format == 8 && text) text->assign(reinterpret_cast<char *>(data), n);
       // Xlib hands 32-bit items over as longs, sign-extended.
       if (format == 32)

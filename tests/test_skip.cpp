@@ -24,8 +24,8 @@ void sleep_until_ms(double ms) {
 }
 const clock_source fake_clock = {now_ms, sleep_until_ms, nullptr};
 
-std::vector<std::string> *told;              // "label@ms" of every frame shown
-std::vector<std::string> *scheduled;         // "number label@due" of every frame finished
+std::vector<std::string> *told;                        // "label@ms" of every frame shown
+std::vector<std::string> *scheduled;                   // "number label@due" of every frame finished
 std::function<void(const std::string &)> after_frame;  // after a frame is told, with its label
 std::function<void()> on_idle;
 
@@ -66,8 +66,8 @@ void running_order(void) {
 }
 
 std::vector<std::string> unbroken = {"picture p.tga@0", "a 0@100", "a 1@110", "a 2@120", "a 3@130", "a 4@140",
-                                     "a 5@150", "a 6@160", "a 7@170", "a 8@180", "a 9@190", "picture q.tga@200",
-                                     "b 0@300", "b 1@310", "b 2@320", "b 3@330", "b 4@340"};
+                                     "a 5@150",         "a 6@160", "a 7@170", "a 8@180", "a 9@190", "picture q.tga@200",
+                                     "b 0@300",         "b 1@310", "b 2@320", "b 3@330", "b 4@340"};
 
 // The unbroken run with some frames left out and others put in, in order.
 std::vector<std::string> unbroken_but(const std::vector<std::string> &without, const std::vector<std::string> &with) {
@@ -156,24 +156,41 @@ INSTANTIATE_TEST_SUITE_P(
     Targets, Skip,
     ::testing::Values(
         // a 3 is on the screen from 130 to 140: shown at 135, and a 4 is due 5 ms later.
-        skip_case{"a_time_in_a_scene", "picture p.tga", 135, nullptr,
-                  {"a 0@100", "a 1@110", "a 2@120", "a 3@130"}, {"a 3@135"}, 340 - 135},
+        skip_case{"a_time_in_a_scene",
+                  "picture p.tga",
+                  135,
+                  nullptr,
+                  {"a 0@100", "a 1@110", "a 2@120", "a 3@130"},
+                  {"a 3@135"},
+                  340 - 135},
         // q.tga is on the screen from 200 to 300: shown at 260, then the rest of its hold is waited.
-        skip_case{"a_time_in_a_hold", "a 1", 260, nullptr,
+        skip_case{"a_time_in_a_hold",
+                  "a 1",
+                  260,
+                  nullptr,
                   {"a 2@120", "a 3@130", "a 4@140", "a 5@150", "a 6@160", "a 7@170", "a 8@180", "a 9@190",
                    "picture q.tga@200"},
-                  {"picture q.tga@260"}, 340 - (260 - 110)},
+                  {"picture q.tga@260"},
+                  340 - (260 - 110)},
         // Within the hold the skip began in: the picture on the screen is shown again at the new time.
         skip_case{"a_time_in_the_same_hold", "picture p.tga", 60, nullptr, {}, {"picture p.tga@60"}, 340 - 60},
         // The next frame that begins a picture or scene, at its own time.
-        skip_case{"the_next_part", "a 2", NEVER, is_part_start,
-                  {"a 3@130", "a 4@140", "a 5@150", "a 6@160", "a 7@170", "a 8@180", "a 9@190"}, {},
+        skip_case{"the_next_part",
+                  "a 2",
+                  NEVER,
+                  is_part_start,
+                  {"a 3@130", "a 4@140", "a 5@150", "a 6@160", "a 7@170", "a 8@180", "a 9@190"},
+                  {},
                   340 - (200 - 120)},
         // Past the end: nothing more is shown, and nothing waited for.
-        skip_case{"past_the_end", "a 0", 10000, nullptr,
-                  {"a 1@110", "a 2@120", "a 3@130", "a 4@140", "a 5@150", "a 6@160", "a 7@170", "a 8@180",
-                   "a 9@190", "picture q.tga@200", "b 0@300", "b 1@310", "b 2@320", "b 3@330", "b 4@340"},
-                  {}, 100}),
+        skip_case{"past_the_end",
+                  "a 0",
+                  10000,
+                  nullptr,
+                  {"a 1@110", "a 2@120", "a 3@130", "a 4@140", "a 5@150", "a 6@160", "a 7@170", "a 8@180", "a 9@190",
+                   "picture q.tga@200", "b 0@300", "b 1@310", "b 2@320", "b 3@330", "b 4@340"},
+                  {},
+                  100}),
     [](const ::testing::TestParamInfo<skip_case> &i) { return std::string(i.param.name); });
 
 // Every frame finished is told to the schedule listener with its number and due time, skipped or not.

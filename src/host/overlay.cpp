@@ -10,8 +10,7 @@ static overlay_state current;
 static uint64_t current_version = 1;
 
 static bool same(const overlay_state &a, const overlay_state &b) {
-  return a.help == b.help && a.paused == b.paused && !std::strcmp(a.info, b.info) &&
-         !std::strcmp(a.message, b.message);
+  return a.help == b.help && a.paused == b.paused && !std::strcmp(a.info, b.info) && !std::strcmp(a.message, b.message);
 }
 
 void overlay_publish(const overlay_state &state) {
@@ -151,8 +150,8 @@ static const uint8_t font[95][9] = {
     {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00, 0x00, 0x00},  // ~
 };
 
-enum { PAD = 2 };                                   // font pixels between the box's edge and the text
-static const uint32_t BOX = 0xB0000000u;            // black, a little over two thirds opaque
+enum { PAD = 2 };                         // font pixels between the box's edge and the text
+static const uint32_t BOX = 0xB0000000u;  // black, a little over two thirds opaque
 static const uint32_t INK = 0xFFFFFFFFu;
 
 void overlay_render(const char *const *lines, int n, int scale, overlay_image *image) {

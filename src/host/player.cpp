@@ -137,9 +137,8 @@ static void figures(char *out, size_t size) {
     std::snprintf(sound, sizeof sound, "sound off");
   else
     std::snprintf(sound, sizeof sound, "volume %d %%", volume);
-  std::snprintf(out, size, "%s | %.2f of %.2f s | %d fps, %.1f ms late | %s%s", label,
-                std::max(0.0, shown_ms) / 1000.0, show_length_ms / 1000.0, rate, late, sound,
-                paused ? " | paused" : "");
+  std::snprintf(out, size, "%s | %.2f of %.2f s | %d fps, %.1f ms late | %s%s", label, std::max(0.0, shown_ms) / 1000.0,
+                show_length_ms / 1000.0, rate, late, sound, paused ? " | paused" : "");
 }
 
 static void publish(void) {
@@ -286,10 +285,18 @@ static void act(player_command c) {
       pause_show();
       if (on_screen() > 0) restart_at_number(on_screen() - 1);
       break;
-    case PLAYER_SEEK_ON_1: seek(1); break;
-    case PLAYER_SEEK_BACK_1: seek(-1); break;
-    case PLAYER_SEEK_ON_5: seek(5); break;
-    case PLAYER_SEEK_BACK_5: seek(-5); break;
+    case PLAYER_SEEK_ON_1:
+      seek(1);
+      break;
+    case PLAYER_SEEK_BACK_1:
+      seek(-1);
+      break;
+    case PLAYER_SEEK_ON_5:
+      seek(5);
+      break;
+    case PLAYER_SEEK_BACK_5:
+      seek(-5);
+      break;
     case PLAYER_NEXT_PART:
       skip_on(INFINITY, stop_at_part);
       break;
@@ -299,7 +306,9 @@ static void act(player_command c) {
         restart_at_number(p > 0 ? part_start(p - 1) : 0);
       }
       break;
-    case PLAYER_HOME: restart_at_number(0); break;
+    case PLAYER_HOME:
+      restart_at_number(0);
+      break;
     case PLAYER_MUTE:
       muted = !muted;
       apply_volume();

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+// The keys as tables, one a line.
+// clang-format off
 // The key a plain byte is: the same letters as in the window.
 static bool plain_key(unsigned char c, player_command *out) {
   switch (c) {
@@ -53,6 +55,8 @@ static bool sequence_key(const char *seq, int len, player_command *out) {
     default: return false;
   }
 }
+
+// clang-format on
 
 void term_keys_feed(term_key_reader *r, const char *bytes, size_t n, double now_ms, void (*emit)(player_command)) {
   for (size_t i = 0; i < n; i++) {

@@ -443,6 +443,7 @@ static void toggle_fullscreen(void) {
 }
 
 // The player's keys; repeats only for those that move through the show.
+// clang-format off
 static bool player_key(const SDL_Keysym &key, bool repeat, player_command *command) {
   if (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return false;
   bool again = false;  // held down, it acts again
@@ -468,6 +469,7 @@ static bool player_key(const SDL_Keysym &key, bool repeat, player_command *comma
   }
   return again || !repeat;
 }
+// clang-format on
 
 // The title says what the player is doing: "mode13 \u2014 paused", and for a while what a key did.
 static void update_title(void) {
