@@ -1,5 +1,6 @@
 #include "clock.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "frame.h"
@@ -15,12 +16,14 @@ static double frame_ms = 1000.0 / 70.0;
 static int64_t waited_ms;     // virtual: sum of all waits
 static int64_t frames_shown;  // virtual: scene frames so far
 static double due_ms;         // real: when the next scene frame may be shown
-static double start_ms;       // real: the source's reading at the start
+// Where real show time is counted from, and its hold: written on the show's thread, read from any thread by
+// clock_real_ms (the sound card's thread keeps its module to the clock).
+static std::atomic<double> start_ms;  // real: the source's reading at the start, moved on by stops and holds
 static void (*listener)(double);
 static double stopped_at = -1;     // real: the source's reading as the show stopped, while it is stopped
 static double seen_at, busy_at;    // real: the last reading, and the show's thread's CPU time then
-static bool held;                  // real: show time stands still at held_ms
-static double held_ms;
+static std::atomic<bool> held;     // real: show time stands still at held_ms
+static std::atomic<double> held_ms;
 static bool on_schedule;           // real: a skip runs: show time is due_ms, and nothing waits
 
 // A stop that only its SIGCONT told of is taken to be as long as the show's thread was neither running nor
@@ -34,7 +37,7 @@ void clock_set_listener(void (*on_advance)(double)) { listener = on_advance; }
 static double since_start_ms(void) {
   seen_at = source->now_ms();
   if (source->busy_ms) busy_at = source->busy_ms();
-  return held ? held_ms : seen_at - start_ms;
+  return held ? held_ms.load() : seen_at - start_ms;
 }
 
 // Where show time is now: on the schedule, every frame and wait comes on time.
@@ -109,8 +112,8 @@ void clock_hold(bool hold) {
     held = true;
     return;
   }
+  start_ms = source->now_ms() - held_ms;  // before the hold ends: no reader sees the old origin unheld
   held = false;
-  start_ms = source->now_ms() - held_ms;
   since_start_ms();  // the hold is no stop that a lone SIGCONT should make up for
 }
 
@@ -128,7 +131,11 @@ void clock_schedule_off(double show_ms) {
   since_start_ms();
 }
 
-double clock_real_ms(void) { return since_start_ms(); }
+double clock_real_ms(void) {
+  // From any thread: only the origin and the hold are read, none of the show's thread's own readings kept.
+  if (held) return held_ms;
+  return source->now_ms() - start_ms;
+}
 
 double clock_show_ms(void) {
   if (virtual_clock) return double(waited_ms) + double(frames_shown) * frame_ms;

@@ -29,8 +29,8 @@ bool clock_frame_wait(void);
 void clock_frame_shown(void);
 // Calls on_advance with the new show time whenever virtual time moves on (null for none).
 void clock_set_listener(void (*on_advance)(double show_ms));
-// Real milliseconds since the show began less the time it was stopped, whatever the mode (for pacing and
-// progress).
+// Real milliseconds since the show began less the time it was stopped or held, whatever the mode (for
+// pacing and progress); safe from any thread.
 double clock_real_ms(void);
 
 // Holds the real clock (true) or lets it go on (false): while held, show time stands still and nothing falls
