@@ -8,6 +8,7 @@
 #include "keyboard.h"
 #include "options.h"
 #include "outputs.h"
+#include "player.h"
 #include "record.h"
 #include "rows.h"
 #include "snd_devices.h"
@@ -34,7 +35,10 @@ bool host_start(double show_ms) {
   }
   kbd_init();
   clock_init(host_opt.headless, host_opt.fps, !host_opt.unpaced);
-  vid_register(vid_choose(host_opt.display));
+  const vid_driver *display = vid_choose(host_opt.display);
+  // A show that plays as it is watched has a player around it; a headless run or a recording has none.
+  if (!host_opt.headless) display = player_start(display, show_ms);
+  vid_register(display);
   rows_set_threads(host_opt.threads);
   return true;
 }

@@ -44,15 +44,28 @@ static const char usage[] =
     "                  computed only (nothing shown, played or written), and print the figures\n"
     "  --repeat N      --benchmark: runs of everything, for the median and the best (default 5)\n"
     "  --json          --benchmark: print the figures as one JSON object\n"
+    "  --loop          play the show again and again, until the viewer quits\n"
+    "  --volume N      the sound's volume at the start, 0 to 100 (default 100)\n"
+    "  --mute          start with the sound off\n"
+    "  --vsync on|off  the window shows each frame on the display's refresh (default on)\n"
+    "  --screenshot-dir DIR  where the s key saves screenshots (default: the current folder)\n"
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
     "\n"
-    "Exit status: 1 after a complete show, 0 when Escape was waiting at the start or the window\n"
-    "was closed, after a complete --record or --wav and after --benchmark, 255 after a sound\n"
-    "error, 2 for a bad command line or an output that cannot be started or would destroy a file,\n"
-    "3 when an output could not be written (no half-made file is left), 130 and 143 after SIGINT\n"
-    "and SIGTERM.\n"
-    "See mode13(6).\n";
+    "Keys while the show plays (window and terminal):\n"
+    "  Esc, q        quit                   Space, p      pause / go on\n"
+    "  . ,           next / previous frame  Right, Left   1 s on / back\n"
+    "  Up, Down      5 s on / back          PgDn, PgUp    next / previous picture or scene\n"
+    "  Home          from the start         m             sound off / on\n"
+    "  9, 0          volume down / up       s, F12        screenshot (a PNG as --frames writes)\n"
+    "  i             figures over the picture             h, F1   these keys over the picture\n"
+    "  F11, Alt+Enter  full screen (window)\n"
+    "\n"
+    "Exit status: 1 after a complete show, 0 when Escape was waiting at the start, the viewer quit\n"
+    "(Escape, q) or the window was closed, after a complete --record or --wav and after\n"
+    "--benchmark, 255 after a sound error, 2 for a bad command line or an output that cannot be\n"
+    "started or would destroy a file, 3 when an output could not be written (no half-made file is\n"
+    "left), 130 and 143 after SIGINT and SIGTERM. See mode13(6).\n";
 
 [[noreturn]] static void bad_usage(const char *fmt, const char *what) {
   char reason[512];
@@ -151,6 +164,21 @@ static void check_display(const char *name, bool recording) {
   host_opt.display = name;
 }
 
+static int parse_volume(const char *text) {
+  const char *p = text;
+  int v = 0;
+  if (!bounded_number(&p, 100, &v) || *p) bad_usage("--volume wants a whole number from 0 to 100, not '%s'", text);
+  return v;
+}
+
+static bool parse_on_off(const char *name, const char *text) {
+  if (!std::strcmp(text, "on")) return true;
+  if (!std::strcmp(text, "off")) return false;
+  char fmt[64];
+  std::snprintf(fmt, sizeof fmt, "%s wants on or off, not '%%s'", name);
+  bad_usage(fmt, text);
+}
+
 static scaling_mode parse_scaling(const char *text) {
   if (!std::strcmp(text, "sharp")) return SCALING_SHARP;
   if (!std::strcmp(text, "nearest")) return SCALING_NEAREST;
@@ -184,6 +212,7 @@ static void check_benchmark(const char *display, bool repeated) {
 void parse_command_line(int argc, char **argv) {
   const char *display = "auto";
   bool sized = false, repeated = false;
+  const char *player_option = nullptr;  // the first option that only a show played live can use
   for (int i = 1; i < argc; i++) {
     const char *v;
     if (option(argc, argv, &i, "--help", nullptr) || option(argc, argv, &i, "-h", nullptr)) {
@@ -228,6 +257,21 @@ void parse_command_line(int argc, char **argv) {
       repeated = true;
     } else if (option(argc, argv, &i, "--json", nullptr)) {
       host_opt.json = true;
+    } else if (option(argc, argv, &i, "--loop", nullptr)) {
+      host_opt.loop = true;
+      if (!player_option) player_option = "--loop";
+    } else if (option(argc, argv, &i, "--volume", &v)) {
+      host_opt.volume = parse_volume(v);
+      if (!player_option) player_option = "--volume";
+    } else if (option(argc, argv, &i, "--mute", nullptr)) {
+      host_opt.mute = true;
+      if (!player_option) player_option = "--mute";
+    } else if (option(argc, argv, &i, "--vsync", &v)) {
+      host_opt.vsync = parse_on_off("--vsync", v);
+      if (!player_option) player_option = "--vsync";
+    } else if (option(argc, argv, &i, "--screenshot-dir", &v)) {
+      host_opt.screenshot_dir = v;
+      if (!player_option) player_option = "--screenshot-dir";
     } else {
       bad_usage("unknown option '%s'", argv[i]);
     }
@@ -236,6 +280,18 @@ void parse_command_line(int argc, char **argv) {
     sys_fatal(2, "mode13: --record-size is the frame size of an .mp4 recording: it needs --record FILE.mp4 "
                  "(see mode13 --help)");
   check_benchmark(display, repeated);
+  // The player's options are for a show that is watched and heard as it plays.
+  const char *offline = host_opt.benchmark     ? "--benchmark"
+                        : host_opt.record_path ? "--record"
+                        : host_opt.wav_path  ? "--wav"
+                        : host_opt.headless  ? "--headless"
+                                             : nullptr;
+  if (player_option && offline) {
+    char fmt[160];
+    std::snprintf(fmt, sizeof fmt, "%s is for a show that plays as it is watched: it cannot go with %%s",
+                  player_option);
+    bad_usage(fmt, offline);
+  }
   // A recording is made offline: show time is virtual, nothing is shown or played aloud.
   check_display(display, host_opt.recording());
   if (host_opt.recording()) host_opt.headless = true;

@@ -23,6 +23,11 @@ struct host_options {
   int repeat = 5;                       // --benchmark: runs of everything, for the median and the best
   bool json = false;                    // --benchmark: the figures as one JSON object
   int threads = 0;                      // threads a frame is computed on; 0 until the command line is read
+  bool loop = false;                    // the show again and again, until the viewer quits
+  int volume = 100;                     // the sound card's volume at the start, 0..100 %
+  bool mute = false;                    // the sound off at the start
+  bool vsync = true;                    // the window presents on the display's refresh where it can
+  const char *screenshot_dir = nullptr;  // where screenshots go; null for the current folder
 
   bool recording(void) const { return record_path || wav_path; }
   bool trace_on_stdout(void) const;

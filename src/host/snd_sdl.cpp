@@ -22,6 +22,9 @@ static SDL_AudioDeviceID output;
 // Our own hand-over lock, so that stop's promise holds whichever back-end SDL drives (some bring their own thread).
 static std::mutex pull_lock;
 static bool pulling;  // guarded by pull_lock
+static std::atomic<float> gain{1.0f};
+
+void snd_sdl_set_gain(float g) { gain = g; }
 
 // In step with the show: the module's time 0 is real time zero_ms, and the first block that carries it
 // starts it as far on as the clock will be when that block is heard. Without that, the first block would
@@ -85,7 +88,13 @@ static void pull(void *, Uint8 *stream, int bytes) {
     sounding = true;
     skip_module(clock_real_ms() + BLOCK_MS / 2 - zero_ms);
   }
-  sound_render(reinterpret_cast<float *>(stream), bytes / int(2 * sizeof(float)));
+  float *samples = reinterpret_cast<float *>(stream);
+  int frames = bytes / int(2 * sizeof(float));
+  sound_render(samples, frames);
+  // Turned down here, after the kit: the mix itself (and every recording of it) stays as it is.
+  float g = gain;
+  if (g != 1.0f)
+    for (int i = 0; i < 2 * frames; i++) samples[i] *= g;
 }
 
 // While the show is stopped its music is too: SDL's device is paused, so that the song goes on from where
@@ -135,6 +144,18 @@ static void sdl_start(void) {
   SDL_PauseAudioDevice(output, 0);
 }
 
+// The module that was playing goes on where it stopped (a pause, a seek), heard from the next block: its
+// time 0 was found when it began.
+static void sdl_resume(void) {
+  {
+    std::lock_guard<std::mutex> hold(pull_lock);
+    pulling = true;
+    sounding = true;
+    zero_known = true;
+  }
+  SDL_PauseAudioDevice(output, 0);
+}
+
 // Once the lock is ours no block is being mixed, and every later one is silence.
 static void sdl_stop(void) {
   frame_awaited = false;
@@ -152,4 +173,4 @@ static int sdl_close(void) {
   return SOUND_OK;
 }
 
-const sound_device snd_sdl_device = {sdl_open, sdl_start, sdl_stop, sdl_close};
+const sound_device snd_sdl_device = {sdl_open, sdl_start, sdl_stop, sdl_close, sdl_resume};

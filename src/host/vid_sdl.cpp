@@ -26,6 +26,8 @@
 #include "fit.h"
 #include "monotonic.h"
 #include "options.h"
+#include "overlay.h"
+#include "player.h"
 #include "scale.h"
 #include "sys.h"
 #include "vga.h"
@@ -61,6 +63,14 @@ static SDL_Surface *painted_surface;
 static SDL_Rect painted_rect;
 static uint8_t painted_pixels[VGA_PIXELS];
 static uint8_t painted_dac[VGA_DAC_BYTES];
+static overlay_state overlay;        // what the player has to say over the picture, as last taken
+static uint64_t overlay_version;
+static overlay_layout overlay_drawn;
+static SDL_Texture *figures_texture, *help_texture;  // the GPU path's overlay
+static int figures_tw, figures_th, help_tw, help_th;
+static bool pointer_shown = true;
+static double pointer_moved_ms;
+constexpr double POINTER_HIDE_MS = 1000;
 
 // SDL's own messages are not for the viewer.
 static void silent_log(void *, int, SDL_LogPriority, const char *) {}
@@ -72,6 +82,8 @@ static void silent_log(void *, int, SDL_LogPriority, const char *) {}
 static XID x11_window;
 static Display *x11_display;
 static int (*x11_sync)(Display *, Bool);
+static Atom (*x11_intern_atom)(Display *, const char *, Bool);
+static int (*x11_change_property)(Display *, Window, Atom, Atom, int, int, const unsigned char *, int);
 
 static int on_x11_error(Display *, XErrorEvent *e) {
   if ((e->error_code == BadWindow || e->error_code == BadDrawable) && e->resourceid == x11_window) viewer_left = true;
@@ -111,7 +123,20 @@ static void guard_x11(void) {
     set_lost_exit(x11_display, on_x11_lost_exit, nullptr);
   }
   x11_sync = reinterpret_cast<int (*)(Display *, Bool)>(dlsym(xlib, "XSync"));
+  x11_intern_atom = reinterpret_cast<Atom (*)(Display *, const char *, Bool)>(dlsym(xlib, "XInternAtom"));
+  x11_change_property = reinterpret_cast<int (*)(Display *, Window, Atom, Atom, int, int, const unsigned char *, int)>(
+      dlsym(xlib, "XChangeProperty"));
   dlclose(xlib);
+}
+
+// SDL sets a title that is not ASCII only where the C library's locale can convert it, and mode13 runs in
+// the "C" locale: so SDL gets the ASCII title, and the window manager's UTF-8 name is set here.
+static void x11_set_title(const char *utf8) {
+  if (!x11_display || !x11_window || !x11_intern_atom || !x11_change_property || display_lost) return;
+  Atom name = x11_intern_atom(x11_display, "_NET_WM_NAME", False);
+  Atom utf8_string = x11_intern_atom(x11_display, "UTF8_STRING", False);
+  x11_change_property(x11_display, x11_window, name, utf8_string, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char *>(utf8), int(std::strlen(utf8)));
 }
 
 // The errors of the last requests arrive while this module's handler is still in force: SDL puts Xlib's
@@ -169,10 +194,12 @@ static bool renders_in_software(SDL_Renderer *r) {
 
 // A GPU renderer, or null for the CPU path. A renderer the user names in SDL_RENDER_DRIVER is taken as it is.
 static SDL_Renderer *make_renderer(void) {
-  // No SDL_RENDERER_PRESENTVSYNC: presenting returns at once, whatever the display's refresh rate.
+  // With vsync, presenting waits for the display's refresh: on this thread only, never on the show's, which
+  // hands its frames over and goes on; each refresh then shows the newest frame there is, whole.
+  Uint32 vsync = host_opt.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   const char *named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (named && *named) return SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
-  SDL_Renderer *r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (named && *named) return SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE | vsync);
+  SDL_Renderer *r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
   if (r && renders_in_software(r)) {
     SDL_DestroyRenderer(r);
     r = nullptr;
@@ -187,6 +214,26 @@ static bool make_frame_texture(void) {
   SDL_SetTextureScaleMode(frame_texture, host_opt.scaling == SCALING_SMOOTH ? SDL_ScaleModeLinear
                                                                            : SDL_ScaleModeNearest);
   return true;
+}
+
+// Our own icon: the logo's board of cells, red on black, two pixels a cell, in the middle of a square.
+static void set_icon(void) {
+  int columns, rows;
+  const int32_t *cells = player_icon(&columns, &rows);
+  if (!cells || columns <= 0 || rows <= 0 || columns > 64) return;
+  int cell = 64 / columns, side = columns * cell;
+  SDL_Surface *icon = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_FillRect(icon, nullptr, 0xFF000000u);
+  int top = (side - rows * cell) / 2;
+  for (int j = 0; j < rows; j++)
+    for (int i = 0; i < columns; i++) {
+      if (!cells[j * columns + i]) continue;
+      SDL_Rect r = {i * cell, top + j * cell, cell, cell};
+      SDL_FillRect(icon, &r, 0xFFFF0000u);
+    }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 static bool window_up(void) {
@@ -212,7 +259,12 @@ static bool window_up(void) {
   window = SDL_CreateWindow("mode13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window) return false;
   SDL_SetWindowMinimumSize(window, 160, 100);
-  if (host_opt.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  set_icon();
+  pointer_moved_ms = monotonic_ms();
+  if (host_opt.fullscreen) {
+    SDL_ShowCursor(SDL_DISABLE);
+    pointer_shown = false;
+  }
   renderer = make_renderer();
   guard_x11();  // after the renderer, which may have made the window anew for OpenGL
   if (renderer) {
@@ -234,6 +286,7 @@ static void window_down(void) {
     window = nullptr;
     renderer = nullptr;
     frame_texture = scaled_texture = nullptr;
+    figures_texture = help_texture = nullptr;
     return;
   }
   if (cpu_canvas) SDL_FreeSurface(cpu_canvas);
@@ -242,6 +295,9 @@ static void window_down(void) {
   painted_surface = nullptr;
   if (scaled_texture) SDL_DestroyTexture(scaled_texture);
   if (frame_texture) SDL_DestroyTexture(frame_texture);
+  if (figures_texture) SDL_DestroyTexture(figures_texture);
+  if (help_texture) SDL_DestroyTexture(help_texture);
+  figures_texture = help_texture = nullptr;
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
   settle_x11();
@@ -333,6 +389,15 @@ static void draw_cpu(void) {
   uint8_t *origin = static_cast<uint8_t *>(canvas->pixels) + dst.y * canvas->pitch + dst.x * 4;
   scale_frame(shown_pixels, argb, cpu_cols, dst.w, cpu_rows, dst.h, reinterpret_cast<uint32_t *>(origin),
               canvas->pitch);
+  // The player's overlay goes over the scaled picture, never into the frame itself.
+  overlay_lay_out(overlay, dst.w, dst.h, &overlay_drawn);
+  uint32_t *picture = reinterpret_cast<uint32_t *>(origin);
+  if (overlay_drawn.figures)
+    overlay_blend(overlay_drawn.figures_image, picture, canvas->pitch, dst.w, dst.h, overlay_drawn.figures_x,
+                  overlay_drawn.figures_y);
+  if (overlay_drawn.help)
+    overlay_blend(overlay_drawn.help_image, picture, canvas->pitch, dst.w, dst.h, overlay_drawn.help_x,
+                  overlay_drawn.help_y);
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
   if (canvas != surface) SDL_BlitSurface(canvas, nullptr, surface, nullptr);
   SDL_UpdateWindowSurface(window);
@@ -340,6 +405,21 @@ static void draw_cpu(void) {
   painted_rect = dst;
   std::memcpy(painted_pixels, shown_pixels, sizeof painted_pixels);
   std::memcpy(painted_dac, shown_dac, sizeof painted_dac);
+}
+
+// One overlay image as a texture of its own, made again when its size changes, drawn blended at (x, y).
+static void draw_overlay_texture(const overlay_image &image, SDL_Texture **texture, int *tw, int *th, int x, int y) {
+  if (!*texture || *tw != image.w || *th != image.h) {
+    if (*texture) SDL_DestroyTexture(*texture);
+    *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, image.w, image.h);
+    if (!*texture) return;
+    SDL_SetTextureBlendMode(*texture, SDL_BLENDMODE_BLEND);
+    *tw = image.w;
+    *th = image.h;
+  }
+  SDL_UpdateTexture(*texture, nullptr, image.argb.data(), image.w * 4);
+  SDL_Rect r = {x, y, image.w, image.h};
+  SDL_RenderCopy(renderer, *texture, nullptr, &r);
 }
 
 // Draws the shown frame letterboxed into the window. Sharp: nearest neighbour up to a whole multiple, then
@@ -363,6 +443,13 @@ static void draw(bool new_frame) {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, scaled, nullptr, &dst);
+  overlay_lay_out(overlay, dst.w, dst.h, &overlay_drawn);
+  if (overlay_drawn.figures)
+    draw_overlay_texture(overlay_drawn.figures_image, &figures_texture, &figures_tw, &figures_th,
+                         dst.x + overlay_drawn.figures_x, dst.y + overlay_drawn.figures_y);
+  if (overlay_drawn.help)
+    draw_overlay_texture(overlay_drawn.help_image, &help_texture, &help_tw, &help_th, dst.x + overlay_drawn.help_x,
+                         dst.y + overlay_drawn.help_y);
   SDL_RenderPresent(renderer);
 }
 
@@ -370,9 +457,70 @@ static void toggle_fullscreen(void) {
   bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  pointer_shown = full;
+  pointer_moved_ms = monotonic_ms();
 }
 
-// Window controls only: the show itself reads no keys from the window.
+// The player's keys; repeats only for those that move through the show.
+// clang-format off
+static bool player_key(const SDL_Keysym &key, bool repeat, player_command *command) {
+  if (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return false;
+  bool again = false;  // held down, it acts again
+  switch (key.sym) {
+    case SDLK_ESCAPE: case SDLK_q: *command = PLAYER_QUIT; break;
+    case SDLK_SPACE: case SDLK_p: *command = PLAYER_PAUSE; break;
+    case SDLK_PERIOD: *command = PLAYER_STEP_ON; again = true; break;
+    case SDLK_COMMA: *command = PLAYER_STEP_BACK; again = true; break;
+    case SDLK_RIGHT: *command = PLAYER_SEEK_ON_1; again = true; break;
+    case SDLK_LEFT: *command = PLAYER_SEEK_BACK_1; again = true; break;
+    case SDLK_UP: *command = PLAYER_SEEK_ON_5; again = true; break;
+    case SDLK_DOWN: *command = PLAYER_SEEK_BACK_5; again = true; break;
+    case SDLK_PAGEDOWN: *command = PLAYER_NEXT_PART; break;
+    case SDLK_PAGEUP: *command = PLAYER_PREVIOUS_PART; break;
+    case SDLK_HOME: *command = PLAYER_HOME; break;
+    case SDLK_m: *command = PLAYER_MUTE; break;
+    case SDLK_9: case SDLK_KP_9: *command = PLAYER_VOLUME_DOWN; again = true; break;
+    case SDLK_0: case SDLK_KP_0: *command = PLAYER_VOLUME_UP; again = true; break;
+    case SDLK_s: case SDLK_F12: *command = PLAYER_SCREENSHOT; break;
+    case SDLK_i: *command = PLAYER_FIGURES; break;
+    case SDLK_h: case SDLK_F1: *command = PLAYER_HELP; break;
+    default: return false;
+  }
+  return again || !repeat;
+}
+// clang-format on
+
+// The title says what the player is doing: "mode13 \u2014 paused", and for a while what a key did.
+static void update_title(void) {
+  static char shown_title[400] = "mode13";
+  auto compose = [](char *out, size_t size, const char *dash) {
+    std::snprintf(out, size, "mode13%s%s%s%s", overlay.paused ? dash : "", overlay.paused ? "paused" : "",
+                  overlay.message[0] ? dash : "", overlay.message);
+  };
+  char title[400], ascii[400];
+  compose(title, sizeof title, " \u2014 ");
+  if (std::strcmp(title, shown_title) == 0) return;
+  std::snprintf(shown_title, sizeof shown_title, "%s", title);
+  compose(ascii, sizeof ascii, " - ");
+#ifdef SDL_VIDEO_DRIVER_X11
+  if (x11_display) {
+    SDL_SetWindowTitle(window, ascii);
+    x11_set_title(title);
+    return;
+  }
+#endif
+  SDL_SetWindowTitle(window, title);
+}
+
+// The pointer goes after a second without motion over the window, and comes back when it moves.
+static void hide_idle_pointer(void) {
+  if (pointer_shown && monotonic_ms() - pointer_moved_ms >= POINTER_HIDE_MS) {
+    SDL_ShowCursor(SDL_DISABLE);
+    pointer_shown = false;
+  }
+}
+
+// Window controls here; the player's keys go to the show's thread, which acts on them.
 static void handle_event(const SDL_Event &e, bool *redraw) {
   switch (e.type) {
     case SDL_QUIT:
@@ -390,11 +538,22 @@ static void handle_event(const SDL_Event &e, bool *redraw) {
         *redraw = true;
       }
       break;
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: {
+      player_command command;
       if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
                             ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
                              (e.key.keysym.mod & KMOD_ALT))))
         toggle_fullscreen();
+      else if (player_key(e.key.keysym, e.key.repeat, &command))
+        player_push(command);
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      pointer_moved_ms = monotonic_ms();
+      if (!pointer_shown) {
+        SDL_ShowCursor(SDL_ENABLE);
+        pointer_shown = true;
+      }
       break;
     case SDL_RENDER_TARGETS_RESET:
       *redraw = true;
@@ -404,6 +563,9 @@ static void handle_event(const SDL_Event &e, bool *redraw) {
       if (!renderer) break;
       if (scaled_texture) SDL_DestroyTexture(scaled_texture);
       if (frame_texture) SDL_DestroyTexture(frame_texture);
+      if (figures_texture) SDL_DestroyTexture(figures_texture);
+      if (help_texture) SDL_DestroyTexture(help_texture);
+      figures_texture = help_texture = nullptr;
       scaled_texture = nullptr;
       scaled_w = scaled_h = 0;
       make_frame_texture();
@@ -470,6 +632,12 @@ static void *window_main(void *) {
       new_frame = true;
     }
     pthread_mutex_unlock(&slot_lock);
+    if (overlay_take(&overlay, &overlay_version)) {
+      update_title();
+      painted_surface = nullptr;  // the overlay is part of what the CPU path painted: paint it all again
+      redraw = true;
+    }
+    hide_idle_pointer();
     if (!stop && (new_frame || redraw) && (frame_texture || !renderer)) draw(new_frame);
     redraw = false;
   }

@@ -13,10 +13,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 
 #include "display.h"
 #include "fit.h"
+#include "monotonic.h"
+#include "overlay.h"
+#include "player.h"
 #include "sys.h"
+#include "term_keys.h"
 #include "vga.h"
 
 // ---- The frame encoder ----
@@ -45,6 +50,7 @@ void term_canvas_layout(term_canvas *c, int cols, int rows) {
   for (int i = 0; i <= h; i++) c->y_from[size_t(i)] = uint16_t(i * VGA_HEIGHT / h);
   c->shown.assign(size_t(w) * size_t((h + 1) / 2) * 2, UNKNOWN);
   c->sums.assign(size_t(w) * 3, 0);
+  c->covered.assign(size_t(w) * size_t((h + 1) / 2), 0);
   c->cleared = false;
 }
 
@@ -184,8 +190,10 @@ size_t term_encode_frame(term_canvas *c, const uint8_t *pixels, const uint8_t *d
     sample_row(c, pixels, palette, 2 * cy, top);
     sample_row(c, pixels, palette, 2 * cy + 1, bottom);
     uint32_t *shown = c->shown.data() + size_t(cy) * size_t(w) * 2;
+    const uint8_t *covered = c->covered.empty() ? nullptr : c->covered.data() + size_t(cy) * size_t(w);
     int y = c->top + cy;
     for (int cx = 0; cx < w; cx++) {
+      if (covered && covered[cx]) continue;
       uint32_t t = top[cx], b = bottom[cx];
       if (shown[2 * cx] == t && shown[2 * cx + 1] == b) continue;
       shown[2 * cx] = t;
@@ -253,6 +261,18 @@ static bool released;  // the terminal is the shell's for now: the show is stopp
 // The terminal was resized: only noted here, the redraw happens on the show's thread.
 static void on_winch(int) { resized = 1; }
 
+// The player's keys, read from the terminal's standard input.
+static term_key_reader keys;
+// What the player says over the picture: a status line along its bottom, the key help in its middle.
+struct term_text {
+  int row, col;  // 0-based cells
+  std::string text;
+};
+static overlay_state overlay;
+static uint64_t overlay_version;
+static std::vector<term_text> overlay_texts;
+static bool overlay_dirty = true;  // laid out anew and written again with the next frame
+
 // Writes what the terminal takes without waiting; true when nothing is left.
 static bool send_some(void) {
   while (out_at < out_end) {
@@ -298,6 +318,73 @@ static void fit_terminal(void) {
     rows = ws.ws_row;
   }
   term_canvas_layout(&canvas, cols, rows);
+  overlay_dirty = true;
+}
+
+// Lays the overlay's text out over the picture, and marks the cells it covers (and those it no longer does)
+// to be drawn afresh by the encoder.
+static void lay_out_overlay(void) {
+  overlay_texts.clear();
+  int w = canvas.width, rows = (canvas.height + 1) / 2;
+  std::string status = overlay.message[0] ? overlay.message
+                       : overlay.info[0]  ? overlay.info
+                       : overlay.paused   ? "paused"
+                                          : "";
+  if (!status.empty()) {
+    std::string line = " " + status;
+    line.resize(size_t(w), ' ');
+    overlay_texts.push_back({canvas.top + rows - 1, canvas.left, line});
+  }
+  if (overlay.help) {
+    std::vector<std::string> lines = {""};
+    size_t longest = 0;
+    for (int i = 0; overlay_help_lines[i]; i++) {
+      lines.push_back(overlay_help_lines[i]);
+      longest = std::max(longest, lines.back().size());
+    }
+    lines.push_back("");
+    size_t width = std::min(longest + 2, size_t(w));
+    int first = std::max(0, (rows - int(lines.size())) / 2);
+    for (size_t i = 0; i < lines.size() && first + int(i) < rows; i++) {
+      std::string line = " " + lines[i];
+      line.resize(width, ' ');
+      overlay_texts.push_back({canvas.top + first + int(i), canvas.left + (w - int(width)) / 2, line});
+    }
+  }
+  std::vector<uint8_t> now(canvas.covered.size(), 0);
+  for (const term_text &t : overlay_texts)
+    for (size_t i = 0; i < t.text.size(); i++) {
+      int cy = t.row - canvas.top, cx = t.col - canvas.left + int(i);
+      if (cy >= 0 && cy < rows && cx >= 0 && cx < w) now[size_t(cy) * size_t(w) + size_t(cx)] = 1;
+    }
+  for (size_t i = 0; i < now.size(); i++)
+    if (now[i] || canvas.covered[i]) canvas.shown[2 * i] = canvas.shown[2 * i + 1] = UNKNOWN;
+  canvas.covered = now;
+}
+
+// The overlay's text, light on dark grey, behind what is queued.
+static void queue_overlay(void) {
+  std::string bytes;
+  for (const term_text &t : overlay_texts) {
+    bytes += "\x1b[" + std::to_string(t.row + 1) + ";" + std::to_string(t.col + 1) + "H";
+    bytes += "\x1b[0;38;2;255;255;255;48;2;40;40;40m" + t.text + "\x1b[0m";
+  }
+  queue(bytes.data(), bytes.size());
+}
+
+// Keys typed for the player: Escape alone is told from the start of a sequence by the time after it.
+static void read_keys(void) {
+  if (!isatty(STDIN_FILENO)) return;
+  double now = monotonic_ms();
+  for (;;) {
+    pollfd p = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) != 1 || !(p.revents & POLLIN)) break;
+    char bytes[64];
+    ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n <= 0) break;
+    term_keys_feed(&keys, bytes, size_t(n), now, player_push);
+  }
+  term_keys_tick(&keys, now, player_push);
 }
 
 // Encodes the latest frame behind what is queued and starts sending; the last frame must be sent in full.
@@ -306,9 +393,14 @@ static void send_frame(void) {
     resized = 0;
     fit_terminal();  // a new size: the screen is cleared and drawn again in full
   }
+  bool lay_out = overlay_dirty;
+  if (lay_out) lay_out_overlay();
+  bool clearing = !canvas.cleared;
   size_t need = out_end + term_encode_bound(&canvas);
   if (out.size() < need) out.resize(need);
   out_end += term_encode_frame(&canvas, frame_pixels, frame_dac, out.data() + out_end);
+  if (lay_out || clearing) queue_overlay();
+  overlay_dirty = false;
   frame_unsent = false;
   send_some();
 }
@@ -383,10 +475,14 @@ static void term_present(const uint8_t *pixels, const uint8_t *dac) {
   if (send_some()) send_frame();  // else this frame is dropped unless it is still the latest later on
 }
 
-// Sends on; once the terminal has taken everything, the latest frame if unsent, or a redraw after a resize.
+// Reads the player's keys and sends on; once the terminal has taken everything, the latest frame if unsent,
+// or a redraw after a resize or with the player's overlay changed.
 static void term_idle(void) {
-  if (tty < 0 || released || !send_some()) return;
-  if (frame_unsent || resized) send_frame();
+  if (tty < 0 || released) return;
+  read_keys();
+  if (overlay_take(&overlay, &overlay_version)) overlay_dirty = true;
+  if (!send_some()) return;
+  if (frame_unsent || resized || overlay_dirty) send_frame();
 }
 
 const vid_driver vid_term_driver = {term_open, term_close, term_present, term_idle};

@@ -15,6 +15,7 @@ struct term_canvas {
   std::vector<uint32_t> shown;  // per cell of the picture: top and bottom colour (0xRRGGBB) now on screen
   std::vector<uint16_t> x_from, y_from;  // source box of output column/row i: [from[i], from[i + 1])
   std::vector<uint32_t> sums;            // scratch: r, g, b sums of one output row
+  std::vector<uint8_t> covered;          // per cell of the picture: 1 where text lies over it, not drawn
 };
 
 // Sizes the picture to the largest 4:3 area of a cols x rows terminal; the next frame is sent in full.
@@ -24,6 +25,7 @@ void term_canvas_forget(term_canvas *canvas);
 // Most bytes term_encode_frame can produce for this layout.
 size_t term_encode_bound(const term_canvas *canvas);
 // Writes into out (term_encode_bound bytes) what turns the screen into this 320x200 frame through this
-// 6-bit palette: only the cells that changed, colours only where they change. Returns the byte count,
-// 0 when nothing changed. The caller must deliver every byte before the next call's output.
+// 6-bit palette: only the cells that changed (and are not covered), colours only where they change.
+// Returns the byte count, 0 when nothing changed. The caller must deliver every byte before the next call's
+// output.
 size_t term_encode_frame(term_canvas *canvas, const uint8_t *pixels, const uint8_t *dac, char *out);

@@ -1,7 +1,9 @@
 #include "clock.h"
 
+#include <atomic>
 #include <cstdint>
 
+#include "frame.h"
 #include "monotonic.h"
 #include "sys.h"
 #include "vid.h"
@@ -14,10 +16,15 @@ static double frame_ms = 1000.0 / 70.0;
 static int64_t waited_ms;     // virtual: sum of all waits
 static int64_t frames_shown;  // virtual: scene frames so far
 static double due_ms;         // real: when the next scene frame may be shown
-static double start_ms;       // real: the source's reading at the start
+// Where real show time is counted from, and its hold: written on the show's thread, read from any thread by
+// clock_real_ms (the sound card's thread keeps its module to the clock).
+static std::atomic<double> start_ms;  // real: the source's reading at the start, moved on by stops and holds
 static void (*listener)(double);
 static double stopped_at = -1;     // real: the source's reading as the show stopped, while it is stopped
 static double seen_at, busy_at;    // real: the last reading, and the show's thread's CPU time then
+static std::atomic<bool> held;     // real: show time stands still at held_ms
+static std::atomic<double> held_ms;
+static bool on_schedule;           // real: a skip runs: show time is due_ms, and nothing waits
 
 // A stop that only its SIGCONT told of is taken to be as long as the show's thread was neither running nor
 // sleeping its short ticks since it last read the clock; a shorter gap is the ticks and the scheduler's.
@@ -30,8 +37,11 @@ void clock_set_listener(void (*on_advance)(double)) { listener = on_advance; }
 static double since_start_ms(void) {
   seen_at = source->now_ms();
   if (source->busy_ms) busy_at = source->busy_ms();
-  return seen_at - start_ms;
+  return held ? held_ms.load() : seen_at - start_ms;
 }
+
+// Where show time is now: on the schedule, every frame and wait comes on time.
+static double now_ms(void) { return on_schedule ? due_ms : since_start_ms(); }
 
 static double unseen_stop_ms(double now) {
   if (!source->busy_ms) return 0;
@@ -42,7 +52,7 @@ static double unseen_stop_ms(double now) {
 // Real time is counted from start_ms: moving it on by the time stopped moves show time and every due time
 // with it, so the frames after a stop keep their pace instead of catching up in a burst.
 static void on_stop(bool stopping) {
-  if (virtual_clock) return;
+  if (virtual_clock || held) return;  // a held clock does not move, stopped or not
   double now = source->now_ms();
   if (stopping) {
     stopped_at = now;
@@ -52,15 +62,21 @@ static void on_stop(bool stopping) {
   stopped_at = -1;
 }
 
-// Sleeps until show time target_ms, waking at least every few ms so that the display stays responsive.
-static void sleep_until(double target_ms) {
+// Sleeps until show time target_ms, waking at least every few ms so that the display stays responsive; a
+// held clock sleeps until it is let go. False if a skip began meanwhile.
+static bool sleep_until(double target_ms) {
   for (;;) {
     sys_poll();
+    if (on_schedule) return false;
+    // What a held clock has reached is due now: only what lies beyond it waits for the hold to end.
+    if (held && target_ms <= since_start_ms()) return true;
     vid_idle();
+    if (on_schedule) return false;
     double now = since_start_ms();
     double left = target_ms - now;
-    if (left <= 0) return;
-    source->sleep_until_ms(start_ms + now + (left > 4.0 ? 4.0 : left));
+    if (left <= 0) return true;
+    if (held) left = 4.0;
+    source->sleep_until_ms(seen_at + (left > 4.0 ? 4.0 : left));
   }
 }
 
@@ -72,16 +88,58 @@ void clock_init(bool virtual_time, double fps, bool paced) {
   frames_shown = 0;
   due_ms = 0;
   stopped_at = -1;
+  held = false;
+  on_schedule = false;
   start_ms = source->now_ms();
   since_start_ms();
   sys_on_stop(on_stop);
 }
 
-double clock_real_ms(void) { return since_start_ms(); }
+void clock_restart(void) {
+  waited_ms = 0;
+  frames_shown = 0;
+  due_ms = 0;
+  on_schedule = false;
+  held_ms = 0;
+  start_ms = source->now_ms();
+  since_start_ms();
+}
+
+void clock_hold(bool hold) {
+  if (virtual_clock || hold == held) return;
+  if (hold) {
+    held_ms = now_ms();
+    held = true;
+    return;
+  }
+  start_ms = source->now_ms() - held_ms;  // before the hold ends: no reader sees the old origin unheld
+  held = false;
+  since_start_ms();  // the hold is no stop that a lone SIGCONT should make up for
+}
+
+void clock_schedule_on(void) {
+  if (!virtual_clock) on_schedule = true;
+}
+
+void clock_schedule_off(double show_ms) {
+  if (!on_schedule) return;
+  on_schedule = false;
+  if (held)
+    held_ms = show_ms;
+  else
+    start_ms = source->now_ms() - show_ms;
+  since_start_ms();
+}
+
+double clock_real_ms(void) {
+  // From any thread: only the origin and the hold are read, none of the show's thread's own readings kept.
+  if (held) return held_ms;
+  return source->now_ms() - start_ms;
+}
 
 double clock_show_ms(void) {
   if (virtual_clock) return double(waited_ms) + double(frames_shown) * frame_ms;
-  return since_start_ms();
+  return now_ms();
 }
 
 void wait_ms(int ms) {
@@ -93,24 +151,34 @@ void wait_ms(int ms) {
     return;
   }
   // A wait that starts late still lasts its full length; the frames after it are due from its end.
-  double now = since_start_ms();
+  double now = now_ms();
   if (due_ms < now) due_ms = now;
   due_ms += ms;
-  sleep_until(due_ms);
+  for (;;) {
+    // A skip passes the whole wait at once, unless its target lies within it: then the rest is waited.
+    if (on_schedule && frame_skip_through(due_ms)) return;
+    if (sleep_until(due_ms)) return;
+  }
 }
 
-void clock_frame_due(bool scene_frame, bool first_of_scene) {
-  if (virtual_clock) return;
-  double now = since_start_ms();
+double clock_frame_time(bool scene_frame, bool first_of_scene) {
+  if (virtual_clock) return clock_show_ms();
+  double now = now_ms();
   // Frame k of a scene is due k/fps after the scene's first frame, so a first frame that comes late (it had
   // to be computed after a hold) moves its scene's due times; a later frame that comes late does not, and
   // the frames after it catch up, so that the scene keeps its length and its place against the music.
   if (!pacing || !scene_frame || first_of_scene) {
     if (due_ms < now) due_ms = now;
-    if (!pacing) return;
   }
+  return due_ms;
+}
+
+bool clock_frame_wait(void) {
+  if (virtual_clock || on_schedule) return true;
+  // Unpaced frames wait for nothing, except a held clock.
+  if (!pacing && !held) return true;
   // A picture that follows a scene waits too: the scene's last frame gets its whole period.
-  sleep_until(due_ms);
+  return sleep_until(due_ms);
 }
 
 void clock_frame_shown(void) {
@@ -121,5 +189,5 @@ void clock_frame_shown(void) {
   }
   // Due times step from the previous due time, not from now: a late frame does not push the rest back.
   due_ms += frame_ms;
-  if (!pacing) due_ms = since_start_ms();
+  if (!pacing) due_ms = now_ms();
 }

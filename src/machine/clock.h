@@ -20,13 +20,26 @@ void clock_init(bool virtual_time, double fps, bool paced);
 double clock_show_ms(void);
 // The run-time's wait: returns after ms milliseconds of show time, keeping the display alive meanwhile.
 void wait_ms(int ms);
-// Before a frame is shown: waits for its due time, the end of the last frame's period or of the last wait.
-// A picture or a scene's first frame that comes later than that is due at once and starts the count afresh.
-void clock_frame_due(bool scene_frame, bool first_of_scene);
+// A finished frame's due time: the end of the last frame's period or of the last wait. A picture or a scene's
+// first frame that comes later than that is due at once and starts the count afresh.
+double clock_frame_time(bool scene_frame, bool first_of_scene);
+// Before that frame is shown: waits for its due time. False if a skip began meanwhile (see frame_skip).
+bool clock_frame_wait(void);
 // After a scene frame is shown: the next one is due 1000/fps ms later.
 void clock_frame_shown(void);
 // Calls on_advance with the new show time whenever virtual time moves on (null for none).
 void clock_set_listener(void (*on_advance)(double show_ms));
-// Real milliseconds since the show began less the time it was stopped, whatever the mode (for pacing and
-// progress).
+// Real milliseconds since the show began less the time it was stopped or held, whatever the mode (for
+// pacing and progress); safe from any thread.
 double clock_real_ms(void);
+
+// Holds the real clock (true) or lets it go on (false): while held, show time stands still and nothing falls
+// due, so that after the hold every due time is as far ahead as it was.
+void clock_hold(bool held);
+// The virtual schedule, for a skip: from now on show time is the due time of the frames and waits, each on
+// time, and nothing waits. (The real clock only; a held clock stays held.)
+void clock_schedule_on(void);
+// Back from the schedule to the real clock, which goes on from show time show_ms (or is held there).
+void clock_schedule_off(double show_ms);
+// Show time back to 0 with nothing due, for a fresh start of the show; off the schedule, a hold kept.
+void clock_restart(void);

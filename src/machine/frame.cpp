@@ -1,6 +1,7 @@
 #include "frame.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "clock.h"
 #include "sys.h"
@@ -10,25 +11,121 @@
 enum { MAX_LISTENERS = 4 };
 static frame_listener listeners[MAX_LISTENERS];
 static int listener_count;
+static frame_schedule_listener schedule_listener;
+
+static long frames_finished;  // in the running order since its start
+static long shown_number = -1;
+
+// A frame of the running order as end_of_frame was given it.
+struct frame_name {
+  const char *name;
+  int k;
+  long number;
+};
+static frame_name last_shown;  // name null before the first
+
+static bool skipping;
+static double skip_until;
+static frame_skip_stop skip_stop;
+// The last frame a skip passed over: the one to show if the next comes after the target.
+static bool kept;
+static frame_name kept_name;
+static uint8_t kept_pixels[VGA_PIXELS], kept_dac[VGA_DAC_BYTES];
 
 void frame_add_listener(frame_listener listener) {
   if (listener_count < MAX_LISTENERS) listeners[listener_count++] = listener;
 }
 
+void frame_set_schedule_listener(frame_schedule_listener listener) { schedule_listener = listener; }
+
+long frame_shown_number(void) { return shown_number; }
+
+long frame_count(void) { return frames_finished; }
+
+bool frame_skipping(void) { return skipping; }
+
+void frame_skip(double until_ms, frame_skip_stop stop) {
+  skipping = true;
+  skip_until = until_ms;
+  skip_stop = stop;
+  kept = false;
+  clock_schedule_on();
+}
+
+void frame_restart(void) {
+  skipping = false;
+  kept = false;
+  frames_finished = 0;
+  shown_number = -1;
+  last_shown = {};
+}
+
+// Presents these pixels as the named frame and tells the listeners.
+static void show(const frame_name &f, const uint8_t *pixels, const uint8_t *dac) {
+  shown_number = f.number;  // already while the display presents it
+  last_shown = f;
+  vid_present_frame(pixels, dac);
+  if (listener_count > 0) {
+    char label[96];
+    if (f.k != FRAME_PICTURE)
+      std::snprintf(label, sizeof label, "%s %d", f.name, f.k);
+    else
+      std::snprintf(label, sizeof label, "picture %s", f.name);
+    double ms = clock_show_ms();
+    for (int i = 0; i < listener_count; i++) listeners[i](label, pixels, dac, ms);
+  }
+}
+
+// The skip has reached its target time: the clock goes on from there, showing what an unbroken run shows
+// then: the last frame passed over, or when none was, the one still on the screen, shown again at the new
+// time (unless the next one is already drawn over it in video memory).
+static void end_skip_at_target(void) {
+  skipping = false;
+  clock_schedule_off(skip_until);
+  if (kept)
+    show(kept_name, kept_pixels, kept_dac);
+  else if (last_shown.name && !vid_frame_is_waiting())
+    show(last_shown, vga_memory, vga_dac);
+  kept = false;
+}
+
+bool frame_skip_through(double end_ms) {
+  if (!skipping) return false;
+  if (end_ms <= skip_until) return true;
+  end_skip_at_target();
+  return false;
+}
+
 void end_of_frame(const char *name, int k) {
   sys_poll();
   bool scene_frame = k != FRAME_PICTURE;
+  frame_name f = {name, k, frames_finished++};
   vid_frame_finished();
-  clock_frame_due(scene_frame, k == 0);
-  vid_present();
-  if (listener_count > 0) {
-    char label[96];
-    if (scene_frame)
-      std::snprintf(label, sizeof label, "%s %d", name, k);
-    else
-      std::snprintf(label, sizeof label, "picture %s", name);
-    double ms = clock_show_ms();
-    for (int i = 0; i < listener_count; i++) listeners[i](label, vga_memory, vga_dac, ms);
+  double due = clock_frame_time(scene_frame, k == 0);
+  if (schedule_listener) schedule_listener(f.number, name, k, due);
+  bool landed = false;  // a skip ended at this frame: shown at once, its time being now
+  for (;;) {
+    if (skipping) {
+      if (skip_stop && skip_stop(f.number, name, k)) {
+        skipping = false;
+        kept = false;
+        clock_schedule_off(due);
+        landed = true;
+      } else if (due <= skip_until) {
+        // Passed over; kept in case it is the one on the screen at the target time.
+        kept = true;
+        kept_name = f;
+        std::memcpy(kept_pixels, vga_memory, sizeof kept_pixels);
+        std::memcpy(kept_dac, vga_dac, sizeof kept_dac);
+        if (scene_frame) clock_frame_shown();
+        return;
+      } else {
+        end_skip_at_target();  // and this frame waits for its time as in an unbroken run
+      }
+    }
+    if (landed || clock_frame_wait()) break;
+    // A skip began while this frame waited: it is the skip's first frame.
   }
+  show(f, vga_memory, vga_dac);
   if (scene_frame) clock_frame_shown();
 }

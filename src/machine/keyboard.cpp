@@ -13,6 +13,7 @@ static termios saved, raw;
 static bool terminal_changed;  // raw is in force
 static bool given_back;        // the saved settings were put back while the show was stopped
 static int pending = -1;       // a key read ahead by key_waiting
+static bool quiet;
 
 // The terminal gets its settings back whichever way the program ends.
 static int restore_terminal(int status) {
@@ -81,7 +82,10 @@ void kbd_shutdown(void) {
   terminal_changed = false;
 }
 
+void kbd_set_quiet(bool q) { quiet = q; }
+
 bool key_waiting(void) {
+  if (quiet) return false;
   if (pending >= 0) return true;
   pollfd p = {STDIN_FILENO, POLLIN, 0};
   if (poll(&p, 1, 0) != 1 || !(p.revents & (POLLIN | POLLHUP))) return false;

@@ -6,6 +6,9 @@
 void kbd_init(void);
 // Gives the terminal back its settings; safe to call more than once.
 void kbd_shutdown(void);
+// While quiet, no key is waiting and nothing is read: what is typed is left to another reader of standard
+// input (a restarted show's check at its start must not take a player's keys).
+void kbd_set_quiet(bool quiet);
 // True if a key is waiting; never waits.
 bool key_waiting(void);
 // The waiting key as a code 0..255 (Escape is 27); waits for one if none is there.

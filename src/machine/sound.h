@@ -45,6 +45,14 @@ void sound_stop_module(sound_module *handle);
 int sound_free_module(sound_module *handle);
 // Shuts down exactly the stages that are up, latest first; safe at any point, a second call does nothing.
 void sound_close(void);
+// While held, the device is stopped: the playing module keeps its place, and one played meanwhile waits;
+// let go, the device goes on from there.
+void sound_hold(bool held);
+// While held: moves the playing module to show time show_ms, counting from where it stood at the show time
+// the hold began (from its start, for one played during the hold), its loops included. Nothing otherwise.
+void sound_follow_show(double show_ms);
+// Shuts the kit down and frees every module it loaded, for a fresh start of the show; a hold stays.
+void sound_reset(void);
 // Closes the kit, then passes "MIDAS Error: <text>" to the error handler; never returns.
 [[noreturn]] void report_sound_error(int code);
 // The default error handler: back to text mode, the line and "\n" on standard error, exit status 255.

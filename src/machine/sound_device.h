@@ -12,6 +12,9 @@ struct sound_device {
   void (*stop)(void);
   // Closes the output; 0, or a kit error code if it could not be shut down.
   int (*close)(void);
+  // As start, for the module that was playing at the last stop: it goes on where it stopped (a pause, a
+  // seek) rather than beginning. Null: start serves.
+  void (*resume)(void);
 };
 
 // The devices for the next sound_init: the kit opens device, or fallback when device has none to open

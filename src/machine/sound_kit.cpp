@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -11,13 +12,16 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 
+#include "clock.h"
 #include "sound.h"
 #include "sound_device.h"
 #include "sys.h"
 
 struct sound_module {
   openmpt::module *player;
+  sound_module *next_loaded;  // every module the kit holds, for sound_reset
 };
+static sound_module *loaded;
 
 // The kit's stages; each is set when it comes up and cleared as soon as it is shut down.
 static struct {
@@ -30,6 +34,10 @@ static const sound_device *device;                             // the open devic
 
 // Written by the show's thread only while the device is stopped; read by the device while it is started.
 static sound_module *playing;
+static bool held;  // the device stays stopped (sound_hold)
+// While held: the show time the hold began at and the playing module's place then (its start, for one
+// played during the hold), from which a seek counts.
+static double held_show_ms, held_module_s;
 
 void sound_select_device(const sound_device *d, const sound_device *fallback) {
   selected_device = d;
@@ -114,7 +122,7 @@ int sound_load_module_bytes(const uint8_t *bytes, size_t size, sound_module **ou
   if (code != SOUND_OK) return code;
   sound_module *m = nullptr;
   try {
-    m = new sound_module{nullptr};
+    m = new sound_module{nullptr, nullptr};
     m->player = new openmpt::module(bytes, size, null_log());
     m->player->set_repeat_count(-1);  // the song starts again from the beginning when it ends
   } catch (const std::bad_alloc &) {
@@ -127,6 +135,8 @@ int sound_load_module_bytes(const uint8_t *bytes, size_t size, sound_module **ou
     delete m;
     return code;
   }
+  m->next_loaded = loaded;
+  loaded = m;
   *out_handle = m;
   return SOUND_OK;
 }
@@ -143,7 +153,81 @@ void sound_play_module(sound_module *handle, int) {
   if (!stage.device_open || !handle) report_sound_error(SOUND_ERR_BAD_ARGUMENTS);
   if (playing) device->stop();
   playing = handle;  // the device is stopped: no render runs while the hand-over happens
-  device->start();   // from here on only the device's thread touches the module
+  if (held) {
+    held_show_ms = clock_show_ms();
+    held_module_s = 0;
+    return;  // it starts when the hold ends
+  }
+  device->start();  // from here on only the device's thread touches the module
+}
+
+static void resume_device(void) {
+  if (device->resume)
+    device->resume();
+  else
+    device->start();
+}
+
+void sound_hold(bool hold) {
+  if (hold == held) return;
+  held = hold;
+  if (!playing) return;
+  if (!hold) {
+    resume_device();
+    return;
+  }
+  device->stop();  // the module is the show's thread's while held
+  held_show_ms = clock_show_ms();
+  try {
+    held_module_s = playing->player->get_position_seconds();
+  } catch (...) {
+    held_module_s = 0;
+  }
+}
+
+// libopenmpt seeks to the start of a row at or after the time asked for, and starts no note that began
+// before it unless told to: so it is taken to a row at or before the time, with the notes sounding then,
+// and the rest of the way is rendered and dropped, which leaves it as an unbroken run is there.
+static void seek_module(openmpt::module *player, double seconds) {
+  try {
+    double length = player->get_duration_seconds();
+    if (seconds < 0) seconds = 0;
+    if (length > 0 && seconds >= length) seconds = std::fmod(seconds, length);
+    player->ctl_set_boolean("seek.sync_samples", true);
+    double back = 0, at;
+    do {
+      at = player->set_position_seconds(seconds - back > 0 ? seconds - back : 0);
+      back += 0.25;
+    } while (at > seconds && back <= 2.0);
+    static float scratch[2 * 1024];
+    long frames = std::lround((seconds - at) * double(SOUND_MIXING_RATE));
+    while (frames > 0) {
+      size_t n = player->read_interleaved_stereo(SOUND_MIXING_RATE, size_t(frames > 1024 ? 1024 : frames), scratch);
+      if (n == 0) break;
+      frames -= long(n);
+    }
+  } catch (...) {  // a module that cannot seek plays on from where it was
+  }
+}
+
+void sound_follow_show(double show_ms) {
+  if (!playing || !held) return;
+  seek_module(playing->player, held_module_s + (show_ms - held_show_ms) / 1000.0);
+  held_show_ms = show_ms;
+  try {
+    held_module_s = playing->player->get_position_seconds();
+  } catch (...) {
+  }
+}
+
+void sound_reset(void) {
+  sound_close();
+  while (loaded) {
+    sound_module *m = loaded;
+    loaded = m->next_loaded;
+    delete m->player;
+    delete m;
+  }
 }
 
 void sound_stop_module(sound_module *handle) {
@@ -155,6 +239,11 @@ void sound_stop_module(sound_module *handle) {
 int sound_free_module(sound_module *handle) {
   if (!handle) return SOUND_OK;
   sound_stop_module(handle);  // never free what the device may still be reading
+  for (sound_module **p = &loaded; *p; p = &(*p)->next_loaded)
+    if (*p == handle) {
+      *p = handle->next_loaded;
+      break;
+    }
   delete handle->player;
   delete handle;
   return SOUND_OK;

@@ -7,12 +7,14 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include "restart.h"
 #include "vga.h"
 
 enum { MAX_EXIT_STEPS = 16 };
 static sys_exit_step exit_steps[MAX_EXIT_STEPS];
 static int exit_step_count;
 static std::atomic<bool> skip_destructors;
+static bool leaving;
 
 void sys_at_exit(sys_exit_step step) {
   if (exit_step_count < MAX_EXIT_STEPS) exit_steps[exit_step_count++] = step;
@@ -20,10 +22,13 @@ void sys_at_exit(sys_exit_step step) {
 
 void sys_skip_destructors(void) { skip_destructors = true; }
 
+bool sys_leaving(void) { return leaving; }
+
 void sys_exit(int status) {
   static bool exiting;
   if (exiting) std::_Exit(status);  // a step that fails ends the process without running the rest again
   exiting = true;
+  leaving = true;
   while (exit_step_count > 0) status = exit_steps[--exit_step_count](status);
   std::fflush(nullptr);
   if (skip_destructors) _exit(status);
@@ -31,6 +36,7 @@ void sys_exit(int status) {
 }
 
 void sys_fatal(int status, const char *format, ...) {
+  leaving = true;
   vga_set_mode(VGA_MODE_TEXT);  // no window or terminal picture may cover the line
   va_list args;
   va_start(args, format);
@@ -114,4 +120,5 @@ void sys_poll(void) {
     tell_continuing();
   }
   if (signal_caught) sys_exit(128 + signal_caught);  // one that came while the show was stopped
+  restart_if_asked();
 }

@@ -11,6 +11,8 @@ typedef int (*sys_exit_step)(int status);
 void sys_at_exit(sys_exit_step step);
 // The one way out of the program: runs the shut-down steps, flushes every stream, ends with the status.
 [[noreturn]] void sys_exit(int status);
+// True once the way out has begun (sys_exit or sys_fatal).
+bool sys_leaving(void);
 // Back to text mode, so that it can be read, one line on standard error, then out through sys_exit.
 [[noreturn]] void sys_fatal(int status, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // The process ends without running the libraries' destructors, once the steps are done: for a display
@@ -25,7 +27,8 @@ void sys_skip_destructors(void);
 void sys_catch_signals(void);
 // The signals sys_catch_signals handles, for a thread that must leave them to the show's thread.
 void sys_caught_signals(sigset_t *set);
-// Ends the show now if such a signal came in, or pauses it; called at every frame and every tick of a wait.
+// Ends the show now if such a signal came in, or pauses it, or leaves it for a restart (see restart.h);
+// called at every frame and every tick of a wait.
 void sys_poll(void);
 
 // Told on the show's thread: stopping before the process stops, then continuing once it goes on. A SIGCONT

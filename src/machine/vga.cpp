@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "restart.h"
 #include "sys.h"
 #include "vid.h"
 
@@ -43,9 +44,17 @@ void vga_set_mode(int new_mode) {
     if (mode != VGA_MODE_13H) vid_open();
     mode = new_mode;
   } else if (new_mode == VGA_MODE_TEXT) {
+    if (mode == VGA_MODE_13H) restart_if_show_ends();  // the display stays up for the show's next run
     if (mode == VGA_MODE_13H) vid_close();
     mode = new_mode;
   }
+}
+
+void vga_restart(void) {
+  std::memset(vga_memory, 0, sizeof vga_memory);
+  std::memset(vga_dac, 0, sizeof vga_dac);
+  dac_index = 0;
+  dac_step = 0;
 }
 
 void vga_out(int port, uint8_t value) {

@@ -18,5 +18,8 @@ constexpr uint8_t dac_to_8bit(uint8_t v) { return uint8_t(v << 2 | v >> 4); }
 // The BIOS set-mode service: 0x13 clears the memory, loads the default palette and brings up the display;
 // 0x03 takes the display down again. Any other mode is ignored.
 void vga_set_mode(int mode);
+// Video memory and the DAC zeroed, as at power-on, for a fresh start of the show; the mode and the display
+// stay as they are.
+void vga_restart(void);
 // An OUT instruction: index and data ports of the DAC behave as the hardware's; other ports are ignored.
 void vga_out(int port, uint8_t value);

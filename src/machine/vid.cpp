@@ -28,15 +28,21 @@ void vid_close(void) {
   if (d) d->close();
 }
 
-void vid_present(void) {
-  frame_waiting = false;
+void vid_present(void) { vid_present_frame(vga_memory, vga_dac); }
+
+void vid_present_frame(const uint8_t *pixels, const uint8_t *dac) {
+  if (pixels == vga_memory) frame_waiting = false;
   if (!active) return;
-  std::memcpy(presented_pixels, vga_memory, sizeof presented_pixels);
-  std::memcpy(presented_dac, vga_dac, sizeof presented_dac);
-  active->present(vga_memory, vga_dac);
+  std::memcpy(presented_pixels, pixels, sizeof presented_pixels);
+  std::memcpy(presented_dac, dac, sizeof presented_dac);
+  active->present(pixels, dac);
 }
 
 void vid_frame_finished(void) { frame_waiting = true; }
+
+bool vid_frame_is_waiting(void) { return frame_waiting; }
+
+void vid_restart(void) { frame_waiting = false; }
 
 void vid_idle(void) {
   if (!active) return;

@@ -24,8 +24,14 @@ void vid_open(void);
 void vid_close(void);
 // Shows the current video memory and DAC.
 void vid_present(void);
+// Shows these instead, a frame kept from before (see frame_skip): one waiting in video memory goes on waiting.
+void vid_present_frame(const uint8_t *pixels, const uint8_t *dac);
 // Gives the driver a moment during waits, and shows what video memory and the DAC hold if they changed
 // since the last frame (a store shows without a call), unless a finished frame is waiting for its time.
 void vid_idle(void);
 // The frame in video memory is finished and waits for its due time: until vid_present it is not shown.
 void vid_frame_finished(void);
+// True from vid_frame_finished to the next present.
+bool vid_frame_is_waiting(void);
+// Nothing waits, for a fresh start of the show; the display stays as it is.
+void vid_restart(void);

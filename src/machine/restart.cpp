@@ -1,0 +1,36 @@
+#include "restart.h"
+
+#include "clock.h"
+#include "frame.h"
+#include "sound.h"
+#include "sys.h"
+#include "vga.h"
+#include "vid.h"
+
+static bool asked;
+static bool at_end;
+
+void restart_soon(void) { asked = true; }
+
+void restart_at_end(bool on) { at_end = on; }
+
+void restart_if_asked(void) {
+  if (!asked || sys_leaving()) return;
+  asked = false;
+  throw restart_order{};
+}
+
+void restart_if_show_ends(void) {
+  // No frame yet: the show is ending at its start (Escape), which is a way out and not an end.
+  if (!at_end || sys_leaving() || frame_count() == 0) return;
+  throw restart_order{};
+}
+
+void restart_reset(void) {
+  asked = false;
+  sound_reset();
+  vga_restart();
+  vid_restart();
+  clock_restart();
+  frame_restart();
+}

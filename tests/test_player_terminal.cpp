@@ -1,0 +1,251 @@
+// The player's keys in a terminal, as a viewer types them: tmux on a private server, keys sent with
+// send-keys, the screen read back with capture-pane.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testkit.h"
+
+using namespace std::chrono_literals;
+using test_clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string data_dir(void) {
+  static std::string dir;
+  if (dir.empty()) {
+    dir = make_temp_dir();
+    write_test_pictures(dir);
+    write_test_module(dir);
+  }
+  return dir;
+}
+
+std::string read_text(const std::string &path) {
+  std::ifstream f(path);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+size_t count(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// Runs tmux with these arguments (no shell between); its standard output, or nullopt if it failed.
+std::optional<std::string> run_tmux(const std::vector<std::string> &args) {
+  std::vector<std::string> argv = {"tmux"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  run_result r = run_program(argv, "", {"TMUX"});
+  if (r.status != 0) return std::nullopt;
+  return r.out;
+}
+
+// A 100x30 terminal of its own, one session named "show".
+class PlayerTerminal : public ::testing::Test {
+ protected:
+  std::string socket, dir;
+
+  void SetUp() override {
+    if (!run_tmux({"-V"})) GTEST_SKIP() << "tmux is not installed";
+    static int serial;
+    socket = "mode13-player-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    dir = make_temp_dir();
+  }
+  void TearDown() override {
+    if (!socket.empty()) run_tmux({"-L", socket, "kill-server"});
+  }
+  std::optional<std::string> tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-L", socket, "-f", "/dev/null"});
+    return run_tmux(args);
+  }
+  void start(const std::vector<std::string> &command) {
+    std::vector<std::string> args = {"new-session", "-d", "-x", "100", "-y", "30", "-s", "show"};
+    args.insert(args.end(), command.begin(), command.end());
+    ASSERT_TRUE(tmux(args));
+  }
+  // The show under `sh -c` on the terminal, its standard error to dir/err; once it has ended, its status to
+  // dir/status and then the terminal's settings to dir/stty, the shell keeping the terminal open after.
+  void start_show(const std::vector<std::string> &show_args) {
+    const char *script =
+        "d=$1; shift; \"$@\" 2>\"$d/err\"; s=$?; echo $s >\"$d/status\"; stty -a >\"$d/stty.part\"; "
+        "mv \"$d/stty.part\" \"$d/stty\"; exec sleep 600";
+    std::vector<std::string> command = {"sh", "-c", script, "sh", dir, MODE13_BINARY};
+    command.insert(command.end(), show_args.begin(), show_args.end());
+    start(command);
+  }
+  // An interactive shell with a prompt of its own.
+  void start_shell(void) {
+    start({"env", "-u", "ENV", "PS1=ready> ", "sh", "-i"});
+    ASSERT_TRUE(wait_until([&] { return screen().find("ready>") != std::string::npos; }, 5000ms));
+  }
+  void keys(const std::vector<std::string> &names) {
+    std::vector<std::string> args = {"send-keys", "-t", "show"};
+    args.insert(args.end(), names.begin(), names.end());
+    ASSERT_TRUE(tmux(args));
+  }
+  void type(const std::string &text) { ASSERT_TRUE(tmux({"send-keys", "-t", "show", "-l", text})); }
+  std::string screen(bool escapes = false) {
+    std::vector<std::string> args = {"capture-pane", "-p", "-t", "show"};
+    if (escapes) args.insert(args.begin() + 1, "-e");
+    return tmux(args).value_or("");
+  }
+  // The picture in 24-bit colour half blocks fills the screen: hundreds of colour changes. Text has none.
+  bool shows_picture(void) {
+    std::string text = screen(true);
+    return count(text, "48;2;") > 300 && count(text, "\u2580") + count(text, "\u2584") > 300;
+  }
+  // Cursor shown (1) or hidden (0), then alternate screen on (1) or off (0).
+  std::string state(void) {
+    return tmux({"display-message", "-p", "-t", "show", "#{cursor_flag} #{alternate_on}"}).value_or("?");
+  }
+  std::optional<int> status(void) {
+    std::ifstream f(dir + "/status");
+    int s;
+    if (f >> s) return s;
+    return std::nullopt;
+  }
+  std::vector<std::string> trace(void) { return lines_of(read_text(dir + "/trace")); }
+};
+
+// Echo and canonical input as the terminal's settings list them ("-echo" when off).
+bool cooked(const std::string &stty) {
+  std::string padded = " " + stty + " ";
+  for (char &c : padded)
+    if (c == '\n' || c == ';') c = ' ';
+  return padded.find(" echo ") != std::string::npos && padded.find(" icanon ") != std::string::npos;
+}
+
+class TerminalQuitKey : public PlayerTerminal, public ::testing::WithParamInterface<const char *> {};
+
+// Mid-show, Escape (once nothing follows it) or q ends the show at once with status 0 and says nothing; the
+// terminal is as it was: main screen, cursor shown, cooked and echoing.
+TEST_P(TerminalQuitKey, EndsTheShowAtOnceAndGivesTheTerminalBack) {
+  start_show({"--display", "terminal", "--data", data_dir(), "--trace", dir + "/trace"});
+  ASSERT_TRUE(wait_until([&] { return trace().size() > 10 && shows_picture(); }, 10000ms)) << screen();
+  keys({GetParam()});
+  auto sent = test_clock::now();
+  ASSERT_TRUE(wait_until([&] { return status().has_value(); }, 3000ms));
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(test_clock::now() - sent).count();
+  EXPECT_LE(took, 200) << "ms from the key to the end";
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(read_text(dir + "/err"), "");
+  ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(dir + "/stty"); }, 3000ms));
+  EXPECT_TRUE(cooked(read_text(dir + "/stty")));
+  EXPECT_EQ(state(), "1 0\n") << "cursor shown, main screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TerminalQuitKey, ::testing::Values("Escape", "q"));
+
+struct typed_case {
+  const char *label;
+  const char *display;
+  std::vector<std::string> ending;  // tmux key names that end the show
+  int status;
+  int signal = 0;  // or this signal, sent to it
+};
+
+// The processes whose parent is this one.
+std::vector<pid_t> children_of(pid_t parent) {
+  std::vector<pid_t> found;
+  for (const auto &e : std::filesystem::directory_iterator("/proc")) {
+    std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat = read_text(e.path().string() + "/stat");
+    size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) continue;
+    char state;
+    pid_t ppid;
+    if (std::sscanf(stat.c_str() + paren + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+      found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+void PrintTo(const typed_case &c, std::ostream *os) { *os << c.label; }
+
+class TypedKeys : public PlayerTerminal, public ::testing::WithParamInterface<typed_case> {};
+
+// Keys typed during the show are the player's: whichever way the show ends, none of them is left for the
+// shell to read as its next command. (Unseen, the player reads none of them: they are discarded on the way
+// out.)
+TEST_P(TypedKeys, NoneIsLeftForTheShell) {
+  const typed_case &c = GetParam();
+  start_shell();
+  type(std::string(MODE13_BINARY) + " --display " + c.display + " --data " + data_dir() + " --trace " + dir +
+       "/trace; echo done-$?");
+  keys({"Enter"});
+  ASSERT_TRUE(wait_until([&] { return trace().size() >= 1; }, 10000ms)) << screen();
+  type("xyz");
+  std::this_thread::sleep_for(100ms);
+  if (c.signal) {
+    std::string shell = tmux({"display-message", "-p", "-t", "show", "#{pane_pid}"}).value_or("0");
+    std::vector<pid_t> shows = children_of(std::stoi(shell));
+    ASSERT_EQ(shows.size(), 1u);
+    kill(shows[0], c.signal);
+  } else {
+    keys(c.ending);
+  }
+  ASSERT_TRUE(wait_until([&] { return screen().find("done-") != std::string::npos; }, 10000ms)) << screen();
+  std::string after = screen();
+  EXPECT_NE(after.find("done-" + std::to_string(c.status)), std::string::npos) << after;
+  EXPECT_EQ(after.find("xyz"), std::string::npos) << "left for the shell:\n" << after;
+  // The shell reads what comes next as it always does.
+  type("echo next-ok");
+  keys({"Enter"});
+  ASSERT_TRUE(wait_until([&] { return screen().find("\nnext-ok") != std::string::npos; }, 3000ms)) << screen();
+  EXPECT_EQ(screen().find("xyz"), std::string::npos) << screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, TypedKeys,
+    ::testing::Values(typed_case{"after_q", "terminal", {"q"}, 0}, typed_case{"after_ctrl_c", "terminal", {"C-c"}, 130},
+                      // Nine parts on to the last picture, and the show's own end after its hold.
+                      typed_case{"after_its_end",
+                                 "terminal",
+                                 {"NPage", "NPage", "NPage", "NPage", "NPage", "NPage", "NPage", "NPage", "NPage"},
+                                 1},
+                      // Unread by the player, and (unlike Ctrl+C) not flushed by the terminal itself.
+                      typed_case{"unseen_after_sigterm", "none", {}, 143, SIGTERM}),
+    [](const ::testing::TestParamInfo<typed_case> &i) { return std::string(i.param.label); });
+
+// The terminal has no title: a status line over the picture says paused, and for two seconds what a
+// screenshot saved; the key help lies over the middle, and once hidden, the picture is whole again.
+TEST_F(PlayerTerminal, AStatusLineAndTheHelpLieOverThePicture) {
+  std::string shots = dir + "/shots";
+  start_show({"--display", "terminal", "--data", data_dir(), "--trace", dir + "/trace", "--frames", dir + "/frames",
+              "--screenshot-dir", shots});
+  ASSERT_TRUE(wait_until([&] { return trace().size() == 1 && shows_picture(); }, 10000ms)) << screen();
+  keys({"Space"});
+  ASSERT_TRUE(wait_until([&] { return screen().find(" paused") != std::string::npos; }, 2000ms)) << screen();
+  keys({"s"});
+  ASSERT_TRUE(
+      wait_until([&] { return screen().find("saved mode13-picture-pressent.png") != std::string::npos; }, 2000ms))
+      << screen();
+  EXPECT_EQ(read_file(shots + "/mode13-picture-pressent.png"), read_file(dir + "/frames/00000.png"));
+  ASSERT_TRUE(wait_until([&] { return screen().find("saved") == std::string::npos; }, 3000ms)) << "said for ever";
+  EXPECT_NE(screen().find(" paused"), std::string::npos);
+  std::string before = screen(true);
+  keys({"h"});
+  ASSERT_TRUE(
+      wait_until([&] { return screen().find("next / previous picture or scene") != std::string::npos; }, 2000ms))
+      << screen();
+  keys({"h"});
+  ASSERT_TRUE(wait_until([&] { return screen(true) == before; }, 2000ms)) << "the picture is not whole again";
+  EXPECT_EQ(trace().size(), 1u) << "not paused";
+  keys({"q"});
+  ASSERT_TRUE(wait_until([&] { return status().has_value(); }, 3000ms));
+  EXPECT_EQ(status(), 0);
+}
+
+}  // namespace

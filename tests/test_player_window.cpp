@@ -1,0 +1,525 @@
+// The player's keys in a window, as a viewer presses them: under an X server of the test's own (Xvfb), keys
+// sent with xdotool, the trace and the frames read back, the screen and the sound captured.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testkit.h"
+
+#ifdef MODE13_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#ifdef MODE13_HAVE_XFIXES
+#include <X11/extensions/Xfixes.h>
+#endif
+
+using namespace std::chrono_literals;
+using test_clock = std::chrono::steady_clock;
+
+namespace {
+
+// A trace line's parts: label ("wave_plaid 12" or "picture nut.tga"), checksums ("fb pal") and show time.
+struct trace_line {
+  std::string label, sums;
+  double ms = 0;
+};
+trace_line parse(const std::string &line) {
+  std::istringstream s(line);
+  std::string a, b, fb, pal;
+  trace_line t;
+  s >> a >> b >> fb >> pal >> t.ms;
+  t.label = a + " " + b;
+  t.sums = fb + " " + pal;
+  return t;
+}
+
+std::string data_dir(void) {
+  static std::string dir;
+  if (dir.empty()) {
+    dir = make_temp_dir();
+    write_test_pictures(dir);
+    write_test_module(dir);
+  }
+  return dir;
+}
+
+// The headless run's trace of a data folder: every frame's checksums, and its time on the show's schedule.
+const std::vector<trace_line> &headless(const std::string &data) {
+  static std::map<std::string, std::vector<trace_line>> traces;
+  auto &t = traces[data];
+  if (t.empty()) {
+    std::string path = make_temp_dir() + "/trace";
+    run_result r = run_mode13({"--headless", "--data", data, "--trace", path});
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::vector<uint8_t> bytes = read_file(path);
+    for (const auto &l : lines_of(std::string(bytes.begin(), bytes.end()))) t.push_back(parse(l));
+  }
+  return t;
+}
+
+// The headless line of a label.
+const trace_line *headless_of(const std::string &data, const std::string &label) {
+  for (const auto &l : headless(data))
+    if (l.label == label) return &l;
+  return nullptr;
+}
+
+int ignore_x_error(Display *, XErrorEvent *) { return 0; }
+
+// An X server of the test's own, on a display number it picks itself and writes to its standard output.
+struct xvfb {
+  live_run run =
+      live_run::program({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+};
+
+// An X server of the test's own and the show's window on it.
+class PlayerWindow : public ::testing::Test {
+ protected:
+  std::unique_ptr<xvfb> server;
+  std::string display;
+  Display *dpy = nullptr;
+  std::string dir;
+  std::unique_ptr<live_run> show;
+  Window window = 0;
+
+  void SetUp() override {
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    server = std::make_unique<xvfb>();
+    std::string out;
+    ASSERT_TRUE(wait_until([&] { return (out = server->run.out()).find('\n') != std::string::npos; }, 20000ms, 5ms));
+    display = ":" + out.substr(0, out.find('\n'));
+    dpy = XOpenDisplay(display.c_str());
+    ASSERT_NE(dpy, nullptr);
+    XSetErrorHandler(ignore_x_error);  // a window may go while it is looked at
+    dir = make_temp_dir();
+  }
+  void TearDown() override {
+    show.reset();
+    if (dpy) XCloseDisplay(dpy);
+    if (server) {
+      server->run.signal(SIGTERM);
+      server->run.wait_exit(10000ms);
+    }
+  }
+
+  // Starts the show in a window, tracing into dir/trace and writing its frames into dir/frames, and waits
+  // for its window.
+  void start(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
+             const std::string &data = data_dir()) {
+    std::vector<std::string> all = {"--display", "window",       "--data",   data,
+                                    "--trace",   dir + "/trace", "--frames", dir + "/frames"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<std::string> e = env;
+    e.push_back("DISPLAY=" + display);
+    show = std::make_unique<live_run>(all, e);
+    // By the first frame the window is the one it stays (a renderer may make it anew as it starts).
+    ASSERT_TRUE(wait_until([&] { return !show->trace_lines().empty() || show->exited(); }, 20000ms)) << show->err();
+    ASSERT_TRUE(wait_until([&] { return (window = find(DefaultRootWindow(dpy))) != 0 || show->exited(); }, 5000ms, 5ms))
+        << show->err();
+    ASSERT_NE(window, 0u) << show->err();
+    run_result r =
+        run_program({"xdotool", "windowfocus", "--sync", std::to_string(window)}, "", {"DISPLAY=" + display});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  // Presses keys (xdotool's names), one after another.
+  void press(const std::vector<std::string> &keys) {
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "40"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    run_result r = run_program(argv, "", {"DISPLAY=" + display});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  std::vector<trace_line> lines(void) {
+    std::vector<trace_line> t;
+    for (const auto &l : show->trace_lines()) t.push_back(parse(l));
+    return t;
+  }
+  // Waits until the trace has n lines at least; false if the show ended or time ran out first.
+  bool wait_lines(size_t n, std::chrono::milliseconds limit = 5000ms) {
+    return wait_until([&] { return show->trace_lines().size() >= n || show->exited(); }, limit) &&
+           show->trace_lines().size() >= n;
+  }
+  // The trace keeps its length for the whole span: nothing is shown meanwhile.
+  bool stays_at(size_t n, std::chrono::milliseconds span) {
+    auto end = test_clock::now() + span;
+    while (test_clock::now() < end) {
+      if (show->trace_lines().size() != n) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+    return true;
+  }
+  std::string frame_path(size_t n) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frames/%05zu.png", n);
+    return dir + name;
+  }
+  // A window property's bytes (format 8) or 32-bit items (format 32).
+  std::vector<unsigned long> property(const char *name, Atom type, std::string *text = nullptr) {
+    Atom actual;
+    int format;
+    unsigned long n, after;
+    unsigned char *data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, name, False), 0, 1 << 20, False, type, &actual, &format, &n,
+                           &after, &data) == Success &&
+        data) {
+      if (format == 8 && text) text->assign(reinterpret_cast<char *>(data), n);
+      // Xlib hands 32-bit items over as longs, sign-extended.
+      if (format == 32)
+        for (unsigned long i = 0; i < n; i++)
+          values.push_back(reinterpret_cast<unsigned long *>(data)[i] & 0xFFFFFFFFul);
+      XFree(data);
+    }
+    return values;
+  }
+  std::string title(void) {
+    std::string t;
+    property("_NET_WM_NAME", XInternAtom(dpy, "UTF8_STRING", False), &t);
+    return t;
+  }
+
+ private:
+  // The show's window: mapped, its name beginning with mode13.
+  Window find(Window w) {
+    XTextProperty text;
+    if (XGetWMName(dpy, w, &text) && text.value) {
+      bool match = std::strncmp(reinterpret_cast<char *>(text.value), "mode13", 6) == 0;
+      XFree(text.value);
+      XWindowAttributes a;
+      if (match && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable) return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
+      for (unsigned i = 0; i < n && !found; i++) found = find(children[i]);
+      if (children) XFree(children);
+    }
+    return found;
+  }
+};
+
+class QuitKey : public PlayerWindow, public ::testing::WithParamInterface<const char *> {};
+
+// Mid-show, Escape or q ends the show as closing the window does: at once, status 0, nothing said.
+TEST_P(QuitKey, EndsTheShowAtOnce) {
+  start({});
+  ASSERT_TRUE(show->wait_line("grey_tunnel 10 ")) << show->err();
+  press({GetParam()});
+  auto pressed = test_clock::now();
+  ASSERT_TRUE(show->wait_exit(3000ms));
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(test_clock::now() - pressed).count();
+  EXPECT_LE(took, 200) << "ms from the key to the end";
+  EXPECT_EQ(show->status(), 0);
+  EXPECT_FALSE(show->signalled());
+  EXPECT_EQ(show->err(), "");
+  XWindowAttributes a;
+  XSync(dpy, False);
+  EXPECT_TRUE(!XGetWindowAttributes(dpy, window, &a) || a.map_state != IsViewable) << "the window is still there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, QuitKey, ::testing::Values("Escape", "q"));
+
+// SDL's disk audio in the device's blocks of 512 frames: it writes one a callback, rendered or silent.
+enum { BLOCK_FRAMES = 512 };
+std::vector<std::vector<float>> blocks_of(const std::vector<float> &samples) {
+  std::vector<std::vector<float>> blocks;
+  for (size_t at = 0; at + 2 * BLOCK_FRAMES <= samples.size(); at += 2 * BLOCK_FRAMES)
+    blocks.emplace_back(samples.begin() + std::ptrdiff_t(at), samples.begin() + std::ptrdiff_t(at + 2 * BLOCK_FRAMES));
+  return blocks;
+}
+bool silent(const std::vector<float> &block) {
+  return std::all_of(block.begin(), block.end(), [](float v) { return v == 0.0f; });
+}
+
+// Space twice, a second apart: the show clock stands still, the frame after is due one period after it
+// goes on, and the sound is silent meanwhile, then goes on exactly where it stopped.
+TEST_F(PlayerWindow, APauseStopsTheClockAndTheSoundTogether) {
+  std::string audio = dir + "/audio.f32";
+  start({}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
+  ASSERT_TRUE(show->wait_line("grey_tunnel 20 ")) << show->err();
+  press({"space"});
+  ASSERT_TRUE(wait_until([&] { return title() == "mode13 \u2014 paused"; }, 2000ms)) << title();
+  size_t paused_at = show->trace_lines().size();
+  EXPECT_TRUE(stays_at(paused_at, 1000ms)) << "frames were shown during the pause";
+  press({"space"});
+  ASSERT_TRUE(show->wait_line("wave_plaid 0 ")) << show->err();
+  EXPECT_EQ(title(), "mode13");
+  press({"q"});
+  ASSERT_TRUE(show->wait_exit(3000ms));
+  EXPECT_EQ(show->status(), 0);
+
+  std::vector<trace_line> t = lines();
+  ASSERT_GT(t.size(), paused_at);
+  const double period = 1000.0 / 70;
+  EXPECT_NEAR(t[paused_at].ms - t[paused_at - 1].ms, period, 3) << t[paused_at].label << ": the pause counted";
+  // The pacing script finds no frame late (a pause counted as show time would make one a second late).
+  if (on_path("python3")) {
+    run_result p = run_program({"python3", std::string(MODE13_SOURCE_DIR) + "/scripts/pacing.py", dir + "/trace"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    for (const auto &l : lines_of(p.out)) {
+      std::istringstream s(l);
+      std::string name;
+      int frames;
+      double median, worst;
+      if (s >> name >> frames >> median >> worst && name == "grey_tunnel") {
+        EXPECT_LT(worst, 3 * period) << p.out;
+      }
+    }
+  }
+  // Leave out the silent blocks from the capture: what is left is libopenmpt's own render from the start,
+  // sample for sample from where the card began it (a little way in, in step with the first picture), so
+  // the music went on exactly where it stopped. (libopenmpt's rounding depends on how much it is asked for
+  // at a time, by less than 1e-6; the same music 5 ms away differs by a tenth on average.) A pause of a
+  // second is a run of silent blocks that long.
+  std::vector<std::vector<float>> heard = blocks_of(read_floats(audio));
+  size_t longest = 0, run = 0;
+  bool sounded = false;
+  std::vector<float> sound;
+  for (const auto &b : heard) {
+    if (!silent(b)) {
+      sounded = true;
+      run = 0;
+      sound.insert(sound.end(), b.begin(), b.end());
+    } else if (sounded) {
+      longest = std::max(longest, ++run);
+    }
+  }
+  const size_t second = 44100 / BLOCK_FRAMES;
+  EXPECT_GE(longest, second * 8 / 10) << "no second of silence";
+  EXPECT_LE(longest, second * 15 / 10);
+  ASSERT_GT(sound.size(), 2 * 44100u) << "less than a second of sound";
+  std::vector<float> reference = reference_render(read_file(data_dir() + "/piisi.s3m"), 44100 * 10);
+  auto alike = [](float a, float b) { return std::fabs(a - b) <= 1e-5f; };
+  size_t begun = 0;
+  while (begun < 44100 &&
+         !std::equal(sound.begin(), sound.begin() + 2 * BLOCK_FRAMES, reference.begin() + 2 * begun, alike))
+    begun++;
+  ASSERT_LT(begun, 44100u) << "the first block heard is nowhere in the song's first second";
+  ASSERT_LE(2 * begun + sound.size(), reference.size());
+  size_t same = 0;
+  while (same < sound.size() && alike(sound[same], reference[2 * begun + same])) same++;
+  EXPECT_EQ(same, sound.size()) << "the music goes elsewhere after " << same / 2 << " frames";
+}
+
+// Paused in a scene: . shows the next frames and , the one before, each exactly as in the trace of an
+// unbroken run; Right and Left seek a second on and back, each to the frame an unbroken run shows then;
+// Home starts again at the first picture. Nothing else is shown meanwhile.
+TEST_F(PlayerWindow, StepsAndSeeksShowTheExactFrames) {
+  const std::string data = data_dir();
+  start({});
+  press({"Next", "Next"});  // to wave_plaid, quickly
+  ASSERT_TRUE(show->wait_line("wave_plaid 30 ")) << show->err();
+  press({"space"});
+  ASSERT_TRUE(wait_until([&] { return title() == "mode13 \u2014 paused"; }, 2000ms));
+  std::this_thread::sleep_for(100ms);
+  std::vector<trace_line> t = lines();
+  size_t n = t.size();
+  int k = std::atoi(t.back().label.substr(11).c_str());
+  ASSERT_EQ(t.back().label.rfind("wave_plaid ", 0), 0u) << t.back().label;
+
+  press({"period", "period", "period"});
+  ASSERT_TRUE(wait_lines(n + 3));
+  EXPECT_TRUE(stays_at(n + 3, 200ms));
+  t = lines();
+  for (int i = 1; i <= 3; i++) {
+    const trace_line &l = t[n - 1 + size_t(i)];
+    EXPECT_EQ(l.label, "wave_plaid " + std::to_string(k + i));
+    ASSERT_NE(headless_of(data, l.label), nullptr);
+    EXPECT_EQ(l.sums, headless_of(data, l.label)->sums) << l.label;
+    // A step's show time is its frame's due time; the frame it steps from was shown a little late perhaps.
+    double apart = l.ms - t[n - 2 + size_t(i)].ms;
+    EXPECT_NEAR(apart, 1000.0 / 70, i == 1 ? 5.0 : 0.01) << l.label;
+  }
+  press({"comma"});
+  ASSERT_TRUE(wait_lines(n + 4));
+  t = lines();
+  EXPECT_EQ(t[n + 3].label, t[n + 1].label) << "the step back is not the frame before";
+  EXPECT_EQ(t[n + 3].sums, t[n + 1].sums);
+
+  // A second on from the frame on the screen: 70 frames at 70 fps, in the same scene.
+  double held = t[n + 3].ms;
+  int at = k + 2;
+  press({"Right"});
+  ASSERT_TRUE(wait_lines(n + 5));
+  t = lines();
+  EXPECT_EQ(t[n + 4].label, "wave_plaid " + std::to_string(at + 70));
+  EXPECT_EQ(t[n + 4].sums, headless_of(data, t[n + 4].label)->sums);
+  EXPECT_NEAR(t[n + 4].ms, held + 1000, 0.5);
+
+  // A second back: the running order again from its start, on the show's own schedule (that of the headless
+  // trace), to the frame it shows at that time.
+  press({"Left"});
+  ASSERT_TRUE(wait_lines(n + 6));
+  t = lines();
+  double target = t[n + 4].ms - 1000;
+  const trace_line *want = nullptr;
+  for (const auto &l : headless(data))
+    if (l.ms <= target + 1e-6) want = &l;
+  ASSERT_NE(want, nullptr);
+  EXPECT_EQ(t[n + 5].label, want->label);
+  EXPECT_EQ(t[n + 5].sums, want->sums);
+  EXPECT_NEAR(t[n + 5].ms, target, 0.5);
+
+  press({"Home"});
+  ASSERT_TRUE(wait_lines(n + 7));
+  t = lines();
+  EXPECT_EQ(t[n + 6].label, "picture pressent.tga");
+  EXPECT_EQ(t[n + 6].sums, headless(data)[0].sums);
+  EXPECT_TRUE(stays_at(n + 7, 200ms)) << "still paused";
+  press({"q"});
+  ASSERT_TRUE(show->wait_exit(3000ms));
+  EXPECT_EQ(show->status(), 0);
+  EXPECT_EQ(show->err(), "");
+}
+
+// --loop: the running order again and again from its first picture, each run exactly the first; here with a
+// first picture that cannot be read, so that each run shows what its buffer held at the start: zeros. PgDn
+// takes each run to its last picture quickly. q ends it all with status 0.
+TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
+  std::string data = make_temp_dir();
+  write_test_pictures(data);
+  write_test_module(data);
+  std::filesystem::remove(data + "/pressent.tga");
+  start({"--loop"}, {}, data);
+  const std::vector<trace_line> &once = headless(data);
+  auto shown = [&](const char *label) {
+    int n = 0;
+    for (const auto &l : lines()) n += l.label == label;
+    return n;
+  };
+  auto runs_begun = [&] { return shown("picture pressent.tga"); };
+  for (int run = 1; run <= 2; run++) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_TRUE(wait_until([&] { return runs_begun() == run; }, 10000ms)) << show->err();
+    size_t first = lines().size() - 1;
+    ASSERT_TRUE(wait_lines(first + 30));  // the picture and grey_tunnel's first frames, unbroken
+    std::vector<trace_line> t = lines();
+    for (size_t i = 0; i < 30; i++) {
+      EXPECT_EQ(t[first + i].label, once[i].label);
+      EXPECT_EQ(t[first + i].sums, once[i].sums) << t[first + i].label;
+    }
+    // Nine parts on, the last picture, and its hold.
+    press({"Next", "Next", "Next", "Next", "Next", "Next", "Next", "Next", "Next"});
+    ASSERT_TRUE(wait_until([&] { return shown("picture griits.tga") == run; }, 5000ms)) << show->err();
+  }
+  ASSERT_TRUE(wait_until([&] { return runs_begun() == 3; }, 10000ms));
+  press({"q"});
+  ASSERT_TRUE(show->wait_exit(3000ms));
+  EXPECT_EQ(show->status(), 0);
+}
+
+// s saves the frame on the screen as the very PNG --frames wrote for it, and the title says so (or why it
+// could not); the figures (i) lie over the picture on the screen, and in no PNG or trace line.
+TEST_F(PlayerWindow, AScreenshotIsTheFramesPngAndTheOverlayIsOnlyOnTheScreen) {
+  const std::string shots = dir + "/shots";
+  start({"--screenshot-dir", shots});
+  press({"Next", "Next", "Next"});
+  ASSERT_TRUE(show->wait_line("picture untitled.tga")) << show->err();  // held for 2 s
+  size_t line = show->trace_lines().size() - 1;
+  press({"i", "s"});
+  const std::string shot = shots + "/mode13-picture-untitled.png";
+  ASSERT_TRUE(wait_until([&] { return title() == "mode13 \u2014 saved mode13-picture-untitled.png"; }, 2000ms))
+      << title();
+  ASSERT_EQ(show->trace_lines().size(), line + 1) << "the hold ended before the screenshot";
+  EXPECT_EQ(read_file(shot), read_file(frame_path(line))) << "not the --frames PNG of that frame";
+  EXPECT_EQ(lines()[line].sums, headless_of(data_dir(), "picture untitled.tga")->sums);
+
+  // On the screen the figures cover the picture's bottom left, and the rest is the frame.
+  png_frame frame;
+  ASSERT_TRUE(read_frame(frame_path(line), &frame));
+  XWindowAttributes a;
+  XGetWindowAttributes(dpy, window, &a);
+  int wx, wy;
+  Window child;
+  XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &wx, &wy, &child);
+  XImage *image = XGetImage(dpy, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  auto screen_at = [&](int x, int y) { return uint32_t(XGetPixel(image, x, y) & 0xFFFFFF); };
+  // Source pixel (sx, sy): its colour in the frame, and on the screen at its centre (the picture fills the
+  // window, 4:3 in 4:3).
+  auto frame_at = [&](int sx, int sy) {
+    const uint8_t *c = frame.palette[frame.indices[size_t(sy * 320 + sx)]];
+    return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+  };
+  auto centre_at = [&](int sx, int sy) {
+    return screen_at(int((sx + 0.5) * a.width / 320), int((sy + 0.5) * a.height / 200));
+  };
+  int covered = 0, clear = 0, samples = 0;
+  for (int sx = 1; sx < 100; sx += 3) {
+    samples++;
+    covered += centre_at(sx, 199) != frame_at(sx, 199);
+    clear += centre_at(sx, 50) == frame_at(sx, 50);
+  }
+  XDestroyImage(image);
+  EXPECT_GT(covered, samples / 2) << "no figures over the picture";
+  EXPECT_GT(clear, samples * 9 / 10) << "the picture is not the frame away from the figures";
+
+  // The window's icon is our own: a square, with the logo's red in it.
+  std::vector<unsigned long> icon = property("_NET_WM_ICON", XA_CARDINAL);
+  ASSERT_GE(icon.size(), 2u) << "no icon";
+  EXPECT_EQ(icon[0], icon[1]);
+  EXPECT_NE(std::find(icon.begin() + 2, icon.end(), 0xFFFF0000ul), icon.end());
+
+  // One that cannot be saved says why.
+  std::filesystem::remove_all(shots);
+  write_file(shots, {});
+  press({"s"});
+  ASSERT_TRUE(wait_until(
+      [&] {
+        std::string t = title();
+        return t.rfind("mode13 \u2014 cannot save mode13-", 0) == 0 && t.find(": Not a directory") != std::string::npos;
+      },
+      2000ms))
+      << title();
+
+  press({"q"});
+  ASSERT_TRUE(show->wait_exit(3000ms));
+  EXPECT_EQ(show->status(), 0);
+}
+
+#ifdef MODE13_HAVE_XFIXES
+// The pointer over the window: shown when it moves, gone after a second without motion.
+TEST_F(PlayerWindow, ThePointerHidesAfterASecondWithoutMotion) {
+  start({});
+  auto pointer_seen = [&] {
+    XFixesCursorImage *c = XFixesGetCursorImage(dpy);
+    if (!c) return false;
+    bool seen = false;
+    for (int i = 0; i < c->width * c->height; i++) seen = seen || (c->pixels[i] >> 24) != 0;
+    XFree(c);
+    return seen;
+  };
+  for (int x : {600, 620}) {
+    SCOPED_TRACE(x);
+    ASSERT_EQ(run_program({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x), "400"}, "",
+                          {"DISPLAY=" + display})
+                  .status,
+              0);
+    auto moved = test_clock::now();
+    ASSERT_TRUE(wait_until(pointer_seen, 2000ms)) << "not shown on motion";
+    ASSERT_TRUE(wait_until([&] { return !pointer_seen(); }, 3000ms)) << "not hidden";
+    EXPECT_GE(test_clock::now() - moved, 900ms) << "hidden before a second";
+  }
+  press({"q"});
+  ASSERT_TRUE(show->wait_exit(3000ms));
+}
+#endif
+
+}  // namespace
+
+#endif  // MODE13_HAVE_X11
