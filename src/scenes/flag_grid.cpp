@@ -1,7 +1,7 @@
 #include "scenes/tile_grid.h"
 
 // 64 is white and 192 blue under the grey-and-blue ramps: the cross's upright is column 4, its bar row 3.
-constexpr std::array<int32_t, FLAG_COLUMNS * FLAG_ROWS> flag_grid = {
+constexpr std::array<int32_t, FLAG_CELLS> flag_grid = {
     64,  64,  64,  64,  192, 64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,   //
     64,  64,  64,  64,  192, 64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,   //
     64,  64,  64,  64,  192, 64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,   //

@@ -4,11 +4,12 @@
 #include <cstdint>
 
 enum { FLAG_COLUMNS = 16, FLAG_ROWS = 8, LOGO_COLUMNS = 32, LOGO_ROWS = 16, TILE_BLOCK = 4 };
-enum { MAX_GRID_CELLS = LOGO_COLUMNS * LOGO_ROWS, MAX_GRID_ROWS = LOGO_ROWS };
+enum { FLAG_CELLS = FLAG_COLUMNS * FLAG_ROWS, LOGO_CELLS = LOGO_COLUMNS * LOGO_ROWS };
+enum { MAX_GRID_CELLS = LOGO_CELLS, MAX_GRID_ROWS = LOGO_ROWS };
 
 // Cell tables, row by row (column i, row j is element j*columns + i); a cell's low byte is its colour.
-extern const std::array<int32_t, FLAG_COLUMNS * FLAG_ROWS> flag_grid;  // white field, blue cross
-extern const std::array<int32_t, LOGO_COLUMNS * LOGO_ROWS> logo_grid;  // red logo on black
+extern const std::array<int32_t, FLAG_CELLS> flag_grid;  // white field, blue cross
+extern const std::array<int32_t, LOGO_CELLS> logo_grid;  // red logo on black
 
 // One board: its cells, its size and how far the viewer stands from it.
 struct tile_grid {
