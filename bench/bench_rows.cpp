@@ -32,11 +32,25 @@ static void BM_scene_frames_threads(benchmark::State &state) {
   }
   rows_set_threads(1);
 }
-BENCHMARK(BM_scene_frames_threads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->ArgNames({"threads"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_scene_frames_threads)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->ArgNames({"threads"})
+    ->Unit(benchmark::kMillisecond);
 
 static void BM_precompute_tables_threads(benchmark::State &state) {
   rows_set_threads(int(state.range(0)));
   for (auto _ : state) precompute_tables();
   rows_set_threads(1);
 }
-BENCHMARK(BM_precompute_tables_threads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->ArgNames({"threads"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_precompute_tables_threads)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->ArgNames({"threads"})
+    ->Unit(benchmark::kMillisecond);

@@ -11,7 +11,8 @@
 // Pixels that start on a page, as a window's do: where a buffer starts moves a copy's time by half.
 struct page_buffer {
   uint32_t *pixels;
-  explicit page_buffer(size_t n) : pixels(static_cast<uint32_t *>(std::aligned_alloc(4096, (n * 4 + 4095) / 4096 * 4096))) {
+  explicit page_buffer(size_t n)
+      : pixels(static_cast<uint32_t *>(std::aligned_alloc(4096, (n * 4 + 4095) / 4096 * 4096))) {
     std::memset(pixels, 0, n * 4);
   }
   ~page_buffer() { std::free(pixels); }

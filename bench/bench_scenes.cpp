@@ -38,9 +38,8 @@ static void BM_scene_frame(benchmark::State &state) {
     benchmark::ClobberMemory();
     k = k + 1 == frames ? 0 : k + 1;
   }
-  state.counters["pixel_time"] =
-      benchmark::Counter(double(SCREEN_PIXELS), benchmark::Counter::kIsIterationInvariantRate |
-                                                    benchmark::Counter::kInvert);
+  state.counters["pixel_time"] = benchmark::Counter(
+      double(SCREEN_PIXELS), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The angle the show reaches at frame k: the same single-precision sums.
@@ -57,11 +56,31 @@ static float rotozoom_angle(int k) {
 static void draw_rotozoom_frame_k(int k) { draw_rotozoom_frame(rotozoom_angle(k)); }
 static void ref_draw_rotozoom_frame_k(int k) { ref_draw_rotozoom_frame(rotozoom_angle(k)); }
 
-BENCHMARK_TEMPLATE(BM_scene_frame, draw_grey_tunnel_frame, GREY_TUNNEL_FRAMES)->Name("grey_tunnel")->Arg(0)->Arg(1)->ArgNames({"avx2"});
-BENCHMARK_TEMPLATE(BM_scene_frame, draw_wave_plaid_frame, WAVE_PLAID_FRAMES)->Name("wave_plaid")->Arg(0)->Arg(1)->ArgNames({"avx2"});
-BENCHMARK_TEMPLATE(BM_scene_frame, draw_flag_plasma_frame, FLAG_PLASMA_FRAMES)->Name("flag_plasma")->Arg(0)->Arg(1)->ArgNames({"avx2"});
-BENCHMARK_TEMPLATE(BM_scene_frame, draw_warp_tunnel_frame, WARP_TUNNEL_FRAMES)->Name("warp_tunnel")->Arg(0)->Arg(1)->ArgNames({"avx2"});
-BENCHMARK_TEMPLATE(BM_scene_frame, draw_wave_bands_frame, WAVE_BANDS_FRAMES)->Name("wave_bands")->Arg(0)->Arg(1)->ArgNames({"avx2"});
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_grey_tunnel_frame, GREY_TUNNEL_FRAMES)
+    ->Name("grey_tunnel")
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"avx2"});
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_wave_plaid_frame, WAVE_PLAID_FRAMES)
+    ->Name("wave_plaid")
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"avx2"});
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_flag_plasma_frame, FLAG_PLASMA_FRAMES)
+    ->Name("flag_plasma")
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"avx2"});
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_warp_tunnel_frame, WARP_TUNNEL_FRAMES)
+    ->Name("warp_tunnel")
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"avx2"});
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_wave_bands_frame, WAVE_BANDS_FRAMES)
+    ->Name("wave_bands")
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"avx2"});
 BENCHMARK_TEMPLATE(BM_scene_frame, draw_rotozoom_frame_k, 200)->Name("rotozoom")->Arg(0)->Arg(1)->ArgNames({"avx2"});
 
 // The straightforward versions the tests hold the scenes to, for the ratio of the two in one run.

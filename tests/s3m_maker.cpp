@@ -81,8 +81,7 @@ std::vector<int8_t> drum_sample(void) {
   return s;
 }
 
-void instrument_header(std::vector<uint8_t> &f, size_t at, const char *name, size_t data_at, size_t length,
-                       bool loop) {
+void instrument_header(std::vector<uint8_t> &f, size_t at, const char *name, size_t data_at, size_t length, bool loop) {
   f[at] = 1;  // a sample
   std::memcpy(&f[at + 1], name, std::strlen(name) < 12 ? std::strlen(name) : 12);
   size_t para = data_at / 16;

@@ -16,5 +16,5 @@ struct screen_point {
 };
 // Corners, the middle and the pixel of least depth: where both tunnels' known values lie.
 enum { SAMPLE_PIXELS = 7 };
-inline constexpr screen_point tunnel_samples[SAMPLE_PIXELS] = {{0, 0},   {319, 0},   {0, 199}, {319, 199},
+inline constexpr screen_point tunnel_samples[SAMPLE_PIXELS] = {{0, 0},    {319, 0},   {0, 199}, {319, 199},
                                                                {159, 99}, {160, 100}, {160, 97}};

@@ -31,16 +31,23 @@ TEST(Benchmark, TableNamesTheMachineAndEveryScene) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("cores, vector path "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("2 threads"), std::string::npos) << "one thread asked for, one column of figures";
-  for (const char *row : {"grey_tunnel      84", "wave_plaid      200", "rotozoom        200", "tables ms", "all frames ms"})
+  for (const char *row :
+       {"grey_tunnel      84", "wave_plaid      200", "rotozoom        200", "tables ms", "all frames ms"})
     EXPECT_NE(r.out.find(row), std::string::npos) << row;
 }
 
 TEST(Benchmark, ItsOptionsAreRefusedWhereTheyMeanNothing) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--repeat", "3"},           {"--json"},
-      {"--benchmark", "--repeat", "0"}, {"--benchmark", "--repeat", "1001"},
-      {"--threads", "0"},          {"--threads", "65"},  {"--threads", "two"},
-      {"--benchmark", "--trace", "-"}, {"--benchmark", "--record", "x.mkv"}, {"--benchmark", "--display", "none"},
+      {"--repeat", "3"},
+      {"--json"},
+      {"--benchmark", "--repeat", "0"},
+      {"--benchmark", "--repeat", "1001"},
+      {"--threads", "0"},
+      {"--threads", "65"},
+      {"--threads", "two"},
+      {"--benchmark", "--trace", "-"},
+      {"--benchmark", "--record", "x.mkv"},
+      {"--benchmark", "--display", "none"},
   };
   for (const auto &args : cases) {
     run_result r = run_mode13(args);

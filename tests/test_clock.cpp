@@ -9,7 +9,7 @@
 
 namespace {
 
-double fake_now;  // ms; moves only by the steps' work and by the clock's own sleeps
+double fake_now;              // ms; moves only by the steps' work and by the clock's own sleeps
 std::vector<double> *stamps;  // show time of each frame shown while a case runs
 
 double now_ms(void) { return fake_now; }
@@ -43,29 +43,41 @@ struct pacing_case {
 
 // At 100 frames a second a scene frame is due 10 ms after the one before.
 const pacing_case cases[] = {
-    {"on_time_frames_keep_the_period", true,
+    {"on_time_frames_keep_the_period",
+     true,
      {{WORK, 2}, {SCENE_FRAME, 0}, {WORK, 2}, {SCENE_FRAME, 1}, {WORK, 2}, {SCENE_FRAME, 2}},
      {2, 12, 22}},
-    {"a_picture_after_a_scene_waits_for_the_last_frames_period", true,
+    {"a_picture_after_a_scene_waits_for_the_last_frames_period",
+     true,
      {{SCENE_FRAME, 0}, {WORK, 3}, {PICTURE, 0}},
      {0, 10}},
-    {"a_late_picture_is_shown_at_once_and_its_hold_counts_from_then", true,
+    {"a_late_picture_is_shown_at_once_and_its_hold_counts_from_then",
+     true,
      {{SCENE_FRAME, 0}, {WORK, 30}, {PICTURE, 0}, {WAIT, 1000}, {WORK, 1}, {SCENE_FRAME, 0}},
      {0, 30, 1031}},
-    {"a_late_first_frame_moves_its_scenes_due_times", true,
+    {"a_late_first_frame_moves_its_scenes_due_times",
+     true,
      {{WAIT, 1000}, {WORK, 50}, {SCENE_FRAME, 0}, {WORK, 1}, {SCENE_FRAME, 1}, {WORK, 1}, {SCENE_FRAME, 2}},
      {1050, 1060, 1070}},
-    {"after_a_long_stall_the_frames_catch_up_without_drift", true,
-     {{SCENE_FRAME, 0}, {WORK, 35}, {SCENE_FRAME, 1}, {WORK, 1}, {SCENE_FRAME, 2}, {WORK, 1}, {SCENE_FRAME, 3},
-      {WORK, 1}, {SCENE_FRAME, 4}},
+    {"after_a_long_stall_the_frames_catch_up_without_drift",
+     true,
+     {{SCENE_FRAME, 0},
+      {WORK, 35},
+      {SCENE_FRAME, 1},
+      {WORK, 1},
+      {SCENE_FRAME, 2},
+      {WORK, 1},
+      {SCENE_FRAME, 3},
+      {WORK, 1},
+      {SCENE_FRAME, 4}},
      {0, 35, 36, 37, 40}},
-    {"a_wait_of_0_ms_is_no_wait", true,
-     {{SCENE_FRAME, 0}, {WAIT, 0}, {SCENE_FRAME, 1}},
-     {0, 10}},
-    {"a_wait_that_starts_late_still_lasts_its_length", true,
+    {"a_wait_of_0_ms_is_no_wait", true, {{SCENE_FRAME, 0}, {WAIT, 0}, {SCENE_FRAME, 1}}, {0, 10}},
+    {"a_wait_that_starts_late_still_lasts_its_length",
+     true,
      {{SCENE_FRAME, 0}, {WORK, 25}, {WAIT, 100}, {SCENE_FRAME, 0}},
      {0, 125}},
-    {"unpaced_frames_come_as_computed_and_waits_still_wait", false,
+    {"unpaced_frames_come_as_computed_and_waits_still_wait",
+     false,
      {{WORK, 2}, {SCENE_FRAME, 0}, {WORK, 3}, {SCENE_FRAME, 1}, {WAIT, 100}, {SCENE_FRAME, 2}},
      {2, 5, 105}},
 };
@@ -82,10 +94,18 @@ TEST_P(Pacing, FramesAreShownWhenTheyAreDue) {
   stamps = &shown;
   for (const step &s : c.steps) {
     switch (s.what) {
-      case WORK: fake_now += s.value; break;
-      case SCENE_FRAME: end_of_frame("scene", s.value); break;
-      case PICTURE: end_of_frame("picture.tga", FRAME_PICTURE); break;
-      case WAIT: wait_ms(s.value); break;
+      case WORK:
+        fake_now += s.value;
+        break;
+      case SCENE_FRAME:
+        end_of_frame("scene", s.value);
+        break;
+      case PICTURE:
+        end_of_frame("picture.tga", FRAME_PICTURE);
+        break;
+      case WAIT:
+        wait_ms(s.value);
+        break;
     }
   }
   stamps = nullptr;
@@ -95,7 +115,9 @@ TEST_P(Pacing, FramesAreShownWhenTheyAreDue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, Pacing, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<pacing_case> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<pacing_case> &info) {
+                           return std::string(info.param.name);
+                         });
 
 // Headless: show time is the waits and the scene frames, whatever the work took; a picture takes none.
 TEST(VirtualClock, CountsWaitsAndSceneFramesOnly) {

@@ -15,10 +15,10 @@ namespace {
 
 struct odd_file_case {
   const char *name;
-  const char *file;              // the data file put in place
+  const char *file;  // the data file put in place
   void (*make)(const std::string &path);
   int status;
-  const char *err;               // standard error, whole
+  const char *err;  // standard error, whole
 };
 
 void make_fifo(const std::string &path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }
@@ -68,7 +68,9 @@ TEST_P(OddDataFile, IsRefusedWithoutWaitingOrReading) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OddDataFile, ::testing::ValuesIn(odd_files),
-                         [](const ::testing::TestParamInfo<odd_file_case> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<odd_file_case> &info) {
+                           return std::string(info.param.name);
+                         });
 
 // A data folder whose path is longer than any path can be: the names are never cut to fit.
 TEST(DataFolder, APathTooLongIsAnErrorNotAShorterName) {
@@ -120,9 +122,9 @@ TEST(DisplayWindow, WithoutAWindowSystemSaysSo) {
   std::string dir = make_temp_dir();
   write_test_pictures(dir);
   write_test_module(dir);
-  run_result r = run_program({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
-                              "SDL_AUDIODRIVER=dummy", "timeout", "-s", "TERM", "2", MODE13_BINARY, "--data", dir,
-                              "--display", "window"});
+  run_result r =
+      run_program({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy",
+                   "timeout", "-s", "TERM", "2", MODE13_BINARY, "--data", dir, "--display", "window"});
   EXPECT_EQ(r.status, 124) << r.err;  // ended by timeout's SIGTERM, long after the mode switch
   EXPECT_EQ(r.err, "mode13: cannot open a window (no window system): the show plays unseen, on the real clock\n");
 }

@@ -97,8 +97,11 @@ TEST_F(DataPlaces, FirstPlaceThatHoldsTheModuleWins) {
   } cases[] = {
       {"--data is taken as given", {"cwd/piisi.s3m"}, "elsewhere", exe, "elsewhere"},
       {"the current folder first", {"cwd/piisi.s3m", "prefix/bin/data/piisi.s3m"}, nullptr, exe, ""},
-      {"then data/ beside the program", {"prefix/bin/data/piisi.s3m", "prefix/share/mode13/piisi.s3m"}, nullptr,
-       exe, build_data},
+      {"then data/ beside the program",
+       {"prefix/bin/data/piisi.s3m", "prefix/share/mode13/piisi.s3m"},
+       nullptr,
+       exe,
+       build_data},
       {"then ../share/mode13/", {"prefix/share/mode13/piisi.s3m"}, nullptr, exe, installed},
       {"no module anywhere, other data files alone: the current folder", {}, nullptr, exe, ""},
       {"program's path unknown", {"prefix/share/mode13/piisi.s3m"}, nullptr, "", ""},
@@ -154,7 +157,11 @@ TEST(CommandLine, ShortOptionsAreTheLongOnes) {
 
 // Runs `make TARGET` in the source tree on this build tree, as a user would.
 run_result make(const std::string &target, const std::vector<std::string> &vars = {}) {
-  std::vector<std::string> argv = {"make", "-C", MODE13_SOURCE_DIR, target, "BUILD=" MODE13_BUILD_DIR,
+  std::vector<std::string> argv = {"make",
+                                   "-C",
+                                   MODE13_SOURCE_DIR,
+                                   target,
+                                   "BUILD=" MODE13_BUILD_DIR,
                                    "CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=" MODE13_BUILD_TYPE};
   argv.insert(argv.end(), vars.begin(), vars.end());
   // Not a part of the make that runs the tests: its job server is not this one's.

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "clock.h"
 #include "display/screen.h"
 #include "pictures/picture.h"
-#include "clock.h"
 #include "sys.h"
-#include "vga.h"
 #include "testkit.h"
+#include "vga.h"
 
 class Pictures : public ::testing::Test {
  protected:
@@ -25,9 +25,9 @@ class Pictures : public ::testing::Test {
 
 TEST_F(Pictures, FirstStoredRowShowsAtTheBottom) {
   std::vector<uint8_t> map(768, 0), pixels(64000, 9);
-  std::fill(pixels.begin(), pixels.begin() + 320, 5);    // first stored row
-  std::fill(pixels.end() - 320, pixels.end(), 7);        // last stored row
-  pixels[320 + 3] = 11;                                  // stored row 1, column 3
+  std::fill(pixels.begin(), pixels.begin() + 320, 5);  // first stored row
+  std::fill(pixels.end() - 320, pixels.end(), 7);      // last stored row
+  pixels[320 + 3] = 11;                                // stored row 1, column 3
   put("p.tga", tga_bytes(map, pixels));
   set_video_mode(MODE_320X200X256);
   show_picture("p.tga");

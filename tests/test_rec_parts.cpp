@@ -44,16 +44,14 @@ TEST(RecFfmpegArgs, FiltersFramerateAndCodecFollowTheSettings) {
   const form_case cases[] = {
       {false, 1280, 960, 70, "setsar=5/6", "ffv1", "70"},
       {true, 1280, 960, 70,
-       "scale=1280:800:flags=neighbor,scale=1280:960:flags=bilinear,pad=1280:960:0:0:black,setsar=1", "libx264",
-       "70"},
+       "scale=1280:800:flags=neighbor,scale=1280:960:flags=bilinear,pad=1280:960:0:0:black,setsar=1", "libx264", "70"},
       // Wider than 4:3: black at the sides, and the whole multiple limited by the width.
       {true, 1920, 1080, 60,
-       "scale=1280:800:flags=neighbor,scale=1440:1080:flags=bilinear,pad=1920:1080:240:0:black,setsar=1",
-       "libx264", "60"},
+       "scale=1280:800:flags=neighbor,scale=1440:1080:flags=bilinear,pad=1920:1080:240:0:black,setsar=1", "libx264",
+       "60"},
       // The 4:3 picture of 644 is 483 high: made even, then centred.
       {true, 644, 490, 59.94,
-       "scale=640:400:flags=neighbor,scale=644:482:flags=bilinear,pad=644:490:0:4:black,setsar=1", "libx264",
-       "59.94"},
+       "scale=640:400:flags=neighbor,scale=644:482:flags=bilinear,pad=644:490:0:4:black,setsar=1", "libx264", "59.94"},
       // Too small for a whole multiple: the nearest step stays at the native size.
       {true, 320, 200, 70.0863,
        "scale=320:200:flags=neighbor,scale=266:200:flags=bilinear,pad=320:200:27:0:black,setsar=1", "libx264",

@@ -19,8 +19,8 @@ static bool have_ffmpeg(void) { return on_path("ffmpeg") && on_path("ffprobe"); 
 static void probe(const std::string &file, long *frames, double *seconds) {
   // Decoded on as many threads as there are cores: the same frames, in a fraction of the time.
   auto r = run_program({"ffprobe", "-v", "error", "-threads", "0", "-count_frames", "-select_streams", "v:0",
-                        "-show_entries",
-                        "stream=nb_read_frames:format=duration", "-of", "default=noprint_wrappers=1", file});
+                        "-show_entries", "stream=nb_read_frames:format=duration", "-of", "default=noprint_wrappers=1",
+                        file});
   *frames = -1;
   *seconds = -1;
   for (const auto &line : lines_of(r.out)) {
@@ -41,8 +41,7 @@ static void make_recordings(const std::string &dir) {
   write_test_pictures(dir);
   write_test_module(dir);
   // Both at once: each is an offline render of its own.
-  live_run show({"--data", dir, "--record", dir + "/show.mkv", "--frames", dir + "/frames", "--trace",
-                 dir + "/trace"});
+  live_run show({"--data", dir, "--record", dir + "/show.mkv", "--frames", dir + "/frames", "--trace", dir + "/trace"});
   live_run again({"--data", dir, "--record", dir + "/again.mkv"});
   for (auto [run, name] : {std::pair{&show, "show"}, std::pair{&again, "again"}}) {
     run_result r = run->finish();

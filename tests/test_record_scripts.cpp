@@ -22,9 +22,9 @@ std::vector<uint8_t> saturated_blocks(void) {
   std::vector<uint8_t> map(768), pixels(64000);
   const uint8_t level[3] = {0, 128, 255};
   for (int c = 0; c < 27; c++) {
-    map[3 * c] = level[c / 9];            // blue
-    map[3 * c + 1] = level[c / 3 % 3];    // green
-    map[3 * c + 2] = level[c % 3];        // red
+    map[3 * c] = level[c / 9];          // blue
+    map[3 * c + 1] = level[c / 3 % 3];  // green
+    map[3 * c + 2] = level[c % 3];      // red
   }
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x++) pixels[y * 320 + x] = uint8_t((y / 40 * 8 + x / 40) % 27);
@@ -64,9 +64,8 @@ TEST(ScriptRecording, CompleteTaggedAndTrueToThePalette) {
   write_test_module(dir);
   write_file(dir + "/pressent.tga", saturated_blocks());
   // A smaller frame than the default encodes faster; the colour conversion does not depend on the size.
-  run_result result = run_mode13({"--data", dir, "--record", dir + "/show.mp4", "--record-size", "640x480",
-                                  "--wav", dir + "/show.wav", "--trace", dir + "/trace", "--frames",
-                                  dir + "/frames"});
+  run_result result = run_mode13({"--data", dir, "--record", dir + "/show.mp4", "--record-size", "640x480", "--wav",
+                                  dir + "/show.wav", "--trace", dir + "/trace", "--frames", dir + "/frames"});
 
   // Complete: status 0, both files there, the WAV as long as the show.
   ASSERT_EQ(result.status, 0) << result.err;
@@ -115,9 +114,9 @@ TEST(ScriptRecording, CompleteTaggedAndTrueToThePalette) {
   const std::string raw = dir + "/picked.rgb";
   // Exact rounding in the conversion back to RGB, as a player's shader does it: ffmpeg's fast path alone is
   // up to 3 levels off at saturated colours, whatever the file holds.
-  auto r = run_program({"ffmpeg", "-v", "error", "-i", dir + "/show.mp4", "-vf", "select=" + select, "-vsync", "0",
-                        "-sws_flags", "accurate_rnd+full_chroma_int", "-f", "rawvideo", "-pix_fmt", "rgb24", "-y",
-                        raw});
+  auto r =
+      run_program({"ffmpeg", "-v", "error", "-i", dir + "/show.mp4", "-vf", "select=" + select, "-vsync", "0",
+                   "-sws_flags", "accurate_rnd+full_chroma_int", "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", raw});
   ASSERT_EQ(r.status, 0) << r.err;
   auto decoded = read_file(raw);
   const size_t frame_bytes = 640 * 480 * 3;

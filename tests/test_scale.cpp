@@ -31,11 +31,11 @@ TEST(ScaleAxis, EveryPixelCentreIsItsOwnColour) {
   // Sizes of a 4:3 or square rectangle in common windows, screens and odd resizes; sharp needs twice the
   // source size for an unmixed centre, nearest needs it once.
   const axis_case cases[] = {
-      {SCALING_SHARP, 320, 1280},   {SCALING_SHARP, 200, 960},    {SCALING_SHARP, 320, 1440},
-      {SCALING_SHARP, 200, 1080},   {SCALING_SHARP, 320, 747},    {SCALING_SHARP, 200, 560},
-      {SCALING_SHARP, 320, 3840},   {SCALING_SHARP, 200, 2160},   {SCALING_SHARP, 320, 641},
-      {SCALING_SHARP, 200, 401},    {SCALING_SHARP, 320, 2560},   {SCALING_SHARP, 200, 1600},
-      {SCALING_NEAREST, 320, 1280}, {SCALING_NEAREST, 200, 960},  {SCALING_NEAREST, 320, 333},
+      {SCALING_SHARP, 320, 1280},   {SCALING_SHARP, 200, 960},   {SCALING_SHARP, 320, 1440},
+      {SCALING_SHARP, 200, 1080},   {SCALING_SHARP, 320, 747},   {SCALING_SHARP, 200, 560},
+      {SCALING_SHARP, 320, 3840},   {SCALING_SHARP, 200, 2160},  {SCALING_SHARP, 320, 641},
+      {SCALING_SHARP, 200, 401},    {SCALING_SHARP, 320, 2560},  {SCALING_SHARP, 200, 1600},
+      {SCALING_NEAREST, 320, 1280}, {SCALING_NEAREST, 200, 960}, {SCALING_NEAREST, 320, 333},
       {SCALING_NEAREST, 200, 999},
   };
   for (const axis_case &c : cases) {
@@ -87,7 +87,8 @@ TEST(ScaleFrame, DrawsThePaletteColoursOfTheIndicesAndMixesOnlyAtEdges) {
   std::vector<uint8_t> pixels(64000);
   for (int i = 0; i < 64000; i++) pixels[i] = uint8_t((i % 320) * 3 + (i / 320) * 7);
   uint32_t argb[256];
-  for (int i = 0; i < 256; i++) argb[i] = 0xFF000000u | uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 5 & 255);
+  for (int i = 0; i < 256; i++)
+    argb[i] = 0xFF000000u | uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 5 & 255);
   const int sizes[][2] = {{1280, 960}, {747, 560}, {1440, 1080}};
   for (const auto &s : sizes) {
     int w = s[0], h = s[1];
@@ -114,7 +115,8 @@ TEST(ScaleFrame, DrawsThePaletteColoursOfTheIndicesAndMixesOnlyAtEdges) {
       uint32_t top = argb[pixels[rows[i].a * 320 + cols[j].a]], bottom = argb[pixels[rows[i].b * 320 + cols[j].a]];
       uint32_t got = out[size_t(i) * pitch_px + j];
       for (int shift = 0; shift < 24; shift += 8) {
-        int lo = std::min(top >> shift & 255, bottom >> shift & 255), hi = std::max(top >> shift & 255, bottom >> shift & 255);
+        int lo = std::min(top >> shift & 255, bottom >> shift & 255),
+            hi = std::max(top >> shift & 255, bottom >> shift & 255);
         ASSERT_GE(int(got >> shift & 255), lo);
         ASSERT_LE(int(got >> shift & 255), hi);
       }

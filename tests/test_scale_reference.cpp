@@ -15,8 +15,8 @@ TEST(ScaleReference, EveryModeAndSizeMatchesTheReferenceOnEveryPath) {
   uint32_t argb[256];
   for (int i = 0; i < 256; i++) argb[i] = 0xFF000000u | uint32_t(i * 0x9E3779B1u >> 8);
   // Whole multiples, sizes in between, the window's smallest, and wider than any multiple of 8 fits.
-  const int sizes[][2] = {{1280, 960}, {1440, 1080}, {747, 560}, {160, 100}, {320, 200}, {641, 401}, {3840, 2160},
-                          {1281, 961}};
+  const int sizes[][2] = {{1280, 960}, {1440, 1080}, {747, 560},   {160, 100},
+                          {320, 200},  {641, 401},   {3840, 2160}, {1281, 961}};
   for (cpu_path path : {CPU_PORTABLE, CPU_AVX2}) {
     if (!cpu_use_path(path)) continue;
     for (scaling_mode mode : {SCALING_SHARP, SCALING_NEAREST, SCALING_SMOOTH})

@@ -11,13 +11,13 @@
 #include "display/tables.h"
 #include "pictures/picture.h"
 #include "reference/reference.h"
+#include "rows.h"
 #include "scenes/scene_flag_plasma.h"
 #include "scenes/scene_grey_tunnel.h"
 #include "scenes/scene_rotozoom.h"
 #include "scenes/scene_warp_tunnel.h"
 #include "scenes/scene_wave_bands.h"
 #include "scenes/scene_wave_plaid.h"
-#include "rows.h"
 
 // Every way the show's code can run here: each vector path this processor has, at 1, 2 and all threads.
 struct run_config {

@@ -30,6 +30,7 @@ TEST(SceneWaveBands, QuotientDropsTheRemainder) {
   for (int k : {0, 4, 100, 196, 199}) {
     draw_wave_bands_frame(k);
     for (const auto &c : cases)
-      EXPECT_EQ(pixel(c.x, c.y), bands_pixel(c.x, c.y, c.q, 20 * k)) << "frame " << k << " (" << c.x << ", " << c.y << ")";
+      EXPECT_EQ(pixel(c.x, c.y), bands_pixel(c.x, c.y, c.q, 20 * k))
+          << "frame " << k << " (" << c.x << ", " << c.y << ")";
   }
 }

@@ -27,12 +27,16 @@ TEST(Screen, DacEntryTakesRedGreenBlueInOrder) {
 }
 
 TEST(Screen, RampPalettes) {
-  const struct { ramp_variant v; int n; rgb want; } cases[] = {
-      {RAMP_RED_GREEN, 0, {0, 0, 0}},     {RAMP_RED_GREEN, 127, {0, 0, 0}},  {RAMP_RED_GREEN, 63, {63, 0, 0}},
-      {RAMP_RED_GREEN, 64, {63, 0, 0}},   {RAMP_RED_GREEN, 128, {0, 0, 0}},  {RAMP_RED_GREEN, 255, {0, 0, 0}},
-      {RAMP_RED_GREEN, 191, {0, 63, 0}},  {RAMP_RED_GREEN, 192, {0, 63, 0}}, {RAMP_RED_GREEN, 100, {27, 0, 0}},
+  const struct {
+    ramp_variant v;
+    int n;
+    rgb want;
+  } cases[] = {
+      {RAMP_RED_GREEN, 0, {0, 0, 0}},      {RAMP_RED_GREEN, 127, {0, 0, 0}},  {RAMP_RED_GREEN, 63, {63, 0, 0}},
+      {RAMP_RED_GREEN, 64, {63, 0, 0}},    {RAMP_RED_GREEN, 128, {0, 0, 0}},  {RAMP_RED_GREEN, 255, {0, 0, 0}},
+      {RAMP_RED_GREEN, 191, {0, 63, 0}},   {RAMP_RED_GREEN, 192, {0, 63, 0}}, {RAMP_RED_GREEN, 100, {27, 0, 0}},
       {RAMP_GREY_BLUE, 100, {27, 27, 27}}, {RAMP_GREY_BLUE, 200, {0, 0, 55}}, {RAMP_GREY_BLUE, 130, {0, 0, 2}},
-      {RAMP_GREY, 10, {10, 10, 10}},      {RAMP_GREY, 200, {55, 55, 55}},    {RAMP_GREY, 191, {63, 63, 63}},
+      {RAMP_GREY, 10, {10, 10, 10}},       {RAMP_GREY, 200, {55, 55, 55}},    {RAMP_GREY, 191, {63, 63, 63}},
   };
   for (auto c : cases) {
     load_ramp_palette(c.v);

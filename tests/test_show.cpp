@@ -116,8 +116,8 @@ TEST_F(Show, MissingPictureIsReportedAndTheShowGoesOn) {
 
 TEST(CommandLine, BadOptionsStopBeforeAnything) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"}, {"--fps", "0"}, {"--fps", "abc"}, {"--fps"}, {"--fps="}, {"--headless=yes"},
-      {"play"},    {"--data"},     {"--trace"},      {"-x"},
+      {"--bogus"},        {"--fps", "0"}, {"--fps", "abc"}, {"--fps"},   {"--fps="},
+      {"--headless=yes"}, {"play"},       {"--data"},       {"--trace"}, {"-x"},
   };
   for (const auto &args : cases) {
     auto r = run_mode13(args);

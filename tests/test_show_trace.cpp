@@ -40,9 +40,9 @@ TEST(ShowTrace, ListsEveryFrameInTheRunningOrderOnTheVirtualClock) {
     int frames;   // 0 for a picture
     int wait_ms;  // waited after it
   };
-  const step order[] = {{"pressent.tga", 0, 1000}, {"grey_tunnel", 84, 0},   {"wave_plaid", 200, 0},
-                        {"untitled.tga", 0, 2000}, {"flag_plasma", 200, 0},  {"warp_tunnel", 96, 0},
-                        {"wave_bands", 200, 0},    {"nut.tga", 0, 1000},     {"rotozoom", 200, 0},
+  const step order[] = {{"pressent.tga", 0, 1000}, {"grey_tunnel", 84, 0},  {"wave_plaid", 200, 0},
+                        {"untitled.tga", 0, 2000}, {"flag_plasma", 200, 0}, {"warp_tunnel", 96, 0},
+                        {"wave_bands", 200, 0},    {"nut.tga", 0, 1000},    {"rotozoom", 200, 0},
                         {"griits.tga", 0, 1000}};
   // A picture takes no frame time; each scene frame is stamped, then the clock moves on 1000/70 ms.
   std::vector<std::string> want;

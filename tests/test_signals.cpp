@@ -1,7 +1,7 @@
 // Signals, as the real program meets them: the ones that end the show take every shut-down step (terminal,
 // recording, encoder), and a stop (Ctrl+Z, SIGSTOP) is a pause that the show clock and the terminal follow.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,9 +44,9 @@ std::vector<std::string> complete_lines(const std::string &path) {
 }
 
 struct run_options {
-  bool trace = true;          // --trace to a file of the run's own, before the other arguments
-  int out_fd = -1;            // standard output, else a file
-  std::vector<int> ignored;   // signals ignored from the start, as nohup leaves them
+  bool trace = true;         // --trace to a file of the run's own, before the other arguments
+  int out_fd = -1;           // standard output, else a file
+  std::vector<int> ignored;  // signals ignored from the start, as nohup leaves them
 };
 
 // The program as a shell's job: a process group of its own (so that a stop is not discarded as one of an
@@ -54,8 +54,8 @@ struct run_options {
 struct show_run {
   pid_t pid = -1;
   std::string dir, trace, err;
-  int exit_code = -1;    // once it has exited
-  int killed_by = 0;     // the signal that killed it instead
+  int exit_code = -1;  // once it has exited
+  int killed_by = 0;   // the signal that killed it instead
   bool ended = false;
 
   explicit show_run(const std::vector<std::string> &args, const run_options &opt = {}) {
@@ -302,8 +302,8 @@ TEST(RecordingSignals, EndTheRecordingAndLeaveNothing) {
 // run on for a minute whatever its pipes do.
 TEST(RecordingSignals, AShowKilledOutrightTakesItsEncoderAlong) {
   std::string bin = make_temp_dir();
-  write_file(bin + "/ffmpeg", std::vector<uint8_t>{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 'e', 'x', 'e',
-                                                   'c', ' ', 's', 'l', 'e', 'e', 'p', ' ', '6', '0', '\n'});
+  write_file(bin + "/ffmpeg", std::vector<uint8_t>{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 'e', 'x',
+                                                   'e', 'c', ' ', 's', 'l', 'e', 'e', 'p', ' ', '6',  '0', '\n'});
   fs::permissions(bin + "/ffmpeg", fs::perms::owner_all);
   const char *path = std::getenv("PATH");
   setenv("PATH", (bin + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
@@ -380,8 +380,10 @@ struct stop_case {
 // A stop of 1.5 s, in a picture's hold or in a scene, by either signal: the frames after it keep their due
 // times on the show clock, as if there had been no stop, with no burst of frames catching up.
 TEST(StopAndContinue, TheShowClockStandsStillWhileStopped) {
-  const stop_case cases[] = {{SIGTSTP, "picture pressent.tga "}, {SIGTSTP, "grey_tunnel 20 "},
-                             {SIGSTOP, "picture pressent.tga "}, {SIGSTOP, "grey_tunnel 20 "}};
+  const stop_case cases[] = {{SIGTSTP, "picture pressent.tga "},
+                             {SIGTSTP, "grey_tunnel 20 "},
+                             {SIGSTOP, "picture pressent.tga "},
+                             {SIGSTOP, "grey_tunnel 20 "}};
   const size_t n = std::size(cases);
   const std::vector<std::string> &due = virtual_trace(70);
   std::vector<std::unique_ptr<show_run>> runs;
@@ -567,8 +569,7 @@ TEST_F(InTerminal, AContinueAloneRedrawsThePicture) {
   std::ofstream(pane_tty) << "\x1b[0m\x1b[2J\x1b[HSCRIBBLE\n" << std::flush;
   ASSERT_TRUE(wait_for([&] { return screen_text().find("SCRIBBLE") != std::string::npos; }, 3000ms));
   kill(show_pid(), SIGCONT);
-  ASSERT_TRUE(wait_for([&] { return shows_picture() && screen_text().find("SCRIBBLE") == std::string::npos; },
-                       3000ms))
+  ASSERT_TRUE(wait_for([&] { return shows_picture() && screen_text().find("SCRIBBLE") == std::string::npos; }, 3000ms))
       << screen_text();
   EXPECT_EQ(complete_lines(trace).size(), 1u) << "the hold ended before the screen was read: no redraw seen";
   kill(show_pid(), SIGTERM);

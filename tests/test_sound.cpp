@@ -14,10 +14,10 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 
-#include "sound.h"
-#include "snd_devices.h"
-#include "sys.h"
 #include "s3m_maker.h"
+#include "snd_devices.h"
+#include "sound.h"
+#include "sys.h"
 #include "testkit.h"
 
 namespace {
@@ -47,7 +47,7 @@ TEST(SoundErrors, OpenFailuresMapToTheKitsCodes) {
   const struct {
     int err, code;
   } cases[] = {{ENOENT, 23}, {ENOTDIR, 23}, {EACCES, 25}, {EPERM, 25}, {EMFILE, 27},
-               {ENFILE, 27}, {ENOMEM, 2},   {EISDIR, 14}, {EIO, 14},    {ENAMETOOLONG, 30}};
+               {ENFILE, 27}, {ENOMEM, 2},   {EISDIR, 14}, {EIO, 14},   {ENAMETOOLONG, 30}};
   for (const auto &c : cases) EXPECT_EQ(sound_open_error_code(c.err), c.code) << std::strerror(c.err);
 }
 

@@ -14,9 +14,10 @@ TEST_F(Tables, PiSingleIsTheFloatNearestPi) {
 }
 
 TEST_F(Tables, WaveEntriesAtQuarterPointsAndSeam) {
-  const struct { int i, v; } cases[] = {{0, 32768},     {1, 32771},     {8192, 55937}, {16384, 65534},
-                                         {24576, 55937}, {32768, 32767}, {40960, 9598}, {49152, 1},
-                                         {57344, 9598},  {65535, 32764}, {65520, 32717}};
+  const struct {
+    int i, v;
+  } cases[] = {{0, 32768},    {1, 32771}, {8192, 55937}, {16384, 65534}, {24576, 55937}, {32768, 32767},
+               {40960, 9598}, {49152, 1}, {57344, 9598}, {65535, 32764}, {65520, 32717}};
   for (auto c : cases) EXPECT_EQ(wave_table[c.i], c.v) << "entry " << c.i;
 }
 
@@ -45,7 +46,11 @@ TEST_F(Tables, WaveExtremesSpan163EntriesEach) {
 }
 
 TEST_F(Tables, TunnelSamples) {
-  const struct { int x, y, angle; int32_t entry; int high, low; } cases[] = {
+  const struct {
+    int x, y, angle;
+    int32_t entry;
+    int high, low;
+  } cases[] = {
       {0, 0, -22201, 1958455623, 29883, 43335},    {319, 0, 20957, 1989628381, 30359, 20957},
       {159, 0, -32708, 616857660, 9412, 32828},    {160, 0, 32705, 641630145, 9790, 32705},
       {159, 99, -485, -1303445989, -19890, 65051}, {160, 97, 371, -1658977933, -25314, 371},

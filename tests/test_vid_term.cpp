@@ -11,8 +11,8 @@
 #include <optional>
 #include <sstream>
 
-#include "vid_term.h"
 #include "testkit.h"
+#include "vid_term.h"
 
 using namespace std::chrono_literals;
 
@@ -139,8 +139,7 @@ frame picture_frame(int seed) {
   frame f;
   for (int n = 0; n < 256; n++)
     for (int k = 0; k < 3; k++) f.dac[size_t(3 * n + k)] = tga[size_t(18 + 3 * n + 2 - k)] >> 2;
-  for (int y = 0; y < 200; y++)
-    std::memcpy(&f.pixels[size_t(y) * 320], &tga[size_t(18 + 768 + (199 - y) * 320)], 320);
+  for (int y = 0; y < 200; y++) std::memcpy(&f.pixels[size_t(y) * 320], &tga[size_t(18 + 768 + (199 - y) * 320)], 320);
   return f;
 }
 
@@ -185,8 +184,8 @@ struct layout_case {
 
 TEST(TermCanvas, LargestCentredFourByThreeArea) {
   const layout_case cases[] = {
-      {120, 40, 107, 80, 6, 0},  {160, 50, 133, 100, 13, 0}, {80, 50, 80, 60, 0, 10},  // height or width runs out
-      {4, 2, 4, 3, 0, 0},        {1, 1, 1, 1, 0, 0},         {0, 0, 1, 1, 0, 0},       // tiny, odd height, none
+      {120, 40, 107, 80, 6, 0},   {160, 50, 133, 100, 13, 0}, {80, 50, 80, 60, 0, 10},  // height or width runs out
+      {4, 2, 4, 3, 0, 0},         {1, 1, 1, 1, 0, 0},         {0, 0, 1, 1, 0, 0},       // tiny, odd height, none
       {800, 300, 800, 600, 0, 0},                                                       // larger than the source
   };
   for (const layout_case &c : cases) {
@@ -271,8 +270,8 @@ TEST(TermEncoder, ChangesOnlyWhatChangedAndEndsWhereAFullDrawEnds) {
 struct pattern_case {
   const char *name;
   int (*pixel)(int x, int y);
-  int64_t top, bottom;          // what every cell of the picture shows
-  size_t fg_sets, bg_sets;      // colour sequences in the frame, after the clear
+  int64_t top, bottom;      // what every cell of the picture shows
+  size_t fg_sets, bg_sets;  // colour sequences in the frame, after the clear
 };
 
 // Colours are sent when they change, not per cell; averages come out of the source's real colours.
@@ -430,8 +429,8 @@ class TerminalShow : public ::testing::Test {
     const char *script =
         "trap : INT; status=$1; pid=$2; shift 2; sh -c 'echo $$ >\"$0\"; exec \"$@\"' \"$pid\" \"$@\"; "
         "echo $? >\"$status\"; exec sleep 600";
-    ASSERT_TRUE(tmux({"new-session", "-d", "-x", "120", "-y", "40", "-s", "show", "sh", "-c", script, "sh",
-                      status_file, pid_file, MODE13_BINARY, "--display", "terminal", "--data", dir}));
+    ASSERT_TRUE(tmux({"new-session", "-d", "-x", "120", "-y", "40", "-s", "show", "sh", "-c", script, "sh", status_file,
+                      pid_file, MODE13_BINARY, "--display", "terminal", "--data", dir}));
   }
 
   // The show's process id, once it is known; 0 before.
@@ -441,7 +440,9 @@ class TerminalShow : public ::testing::Test {
     return f >> pid ? pid : 0;
   }
 
-  std::string state(void) { return tmux({"display-message", "-p", "-t", "show", "#{cursor_flag} #{alternate_on}"}).value_or("?"); }
+  std::string state(void) {
+    return tmux({"display-message", "-p", "-t", "show", "#{cursor_flag} #{alternate_on}"}).value_or("?");
+  }
 
   std::optional<int> exit_status(void) {
     std::ifstream f(status_file);

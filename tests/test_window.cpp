@@ -30,8 +30,7 @@ struct window_run {
   std::string frames = dir + "/frames";
   live_run run;
 
-  window_run(const std::vector<std::string> &args, const std::vector<std::string> &env)
-      : run(traced(args), env) {}
+  window_run(const std::vector<std::string> &args, const std::vector<std::string> &env) : run(traced(args), env) {}
   std::vector<std::string> traced(const std::vector<std::string> &args) const {
     std::vector<std::string> all = {"--trace", dir + "/trace", "--frames", frames};
     all.insert(all.end(), args.begin(), args.end());
@@ -48,8 +47,7 @@ struct window_run {
     return wait_until(
         [&] {
           std::vector<uint8_t> bytes = read_file(frame_path(n));
-          return bytes.size() > 12 && std::equal(iend, iend + 12, bytes.end() - 12) &&
-                 read_frame(frame_path(n), frame);
+          return bytes.size() > 12 && std::equal(iend, iend + 12, bytes.end() - 12) && read_frame(frame_path(n), frame);
         },
         5000ms);
   }
@@ -59,15 +57,15 @@ struct window_run {
 
 // An X server of the test's own, on a display number it picks itself and writes to its standard output.
 struct xvfb {
-  live_run server = live_run::program(
-      {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+  live_run server =
+      live_run::program({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
   std::string display;
   Display *dpy = nullptr;
 
   xvfb() {
     std::string out;
-    if (!wait_until([&] { return (out = server.out()).find('\n') != std::string::npos || server.exited(); },
-                    20000ms, 5ms))
+    if (!wait_until([&] { return (out = server.out()).find('\n') != std::string::npos || server.exited(); }, 20000ms,
+                    5ms))
       return;
     size_t end = out.find('\n');
     if (end == std::string::npos) return;
@@ -163,7 +161,8 @@ int wrong_centres(const screen_shot &shot, const geometry &rect, const png_frame
   int wrong = 0;
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x++) {
-      int sx = rect.x + int(std::floor((x + 0.5) * rect.w / 320)), sy = rect.y + int(std::floor((y + 0.5) * rect.h / 200));
+      int sx = rect.x + int(std::floor((x + 0.5) * rect.w / 320)),
+          sy = rect.y + int(std::floor((y + 0.5) * rect.h / 200));
       const uint8_t *c = frame.palette[frame.indices[y * 320 + x]];
       uint32_t want = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
       uint32_t got = shot.at(sx, sy);
@@ -456,17 +455,21 @@ TEST_P(DisplayChoice, UnseenShowSaysWhyInOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Unseen, DisplayChoice,
     testing::Values(
-        choice_case{"auto_without_window_system", {}, {"DISPLAY="},
+        choice_case{"auto_without_window_system",
+                    {},
+                    {"DISPLAY="},
                     "mode13: no window system and no terminal here: the show plays unseen, on the real clock\n"},
-        choice_case{"window_that_cannot_open", {"--display", "window"}, {"DISPLAY=:7919", "SDL_VIDEODRIVER=x11"},
+        choice_case{"window_that_cannot_open",
+                    {"--display", "window"},
+                    {"DISPLAY=:7919", "SDL_VIDEODRIVER=x11"},
                     "mode13: cannot open a window ("},
         choice_case{"none_is_silent", {"--display", "none"}, {"DISPLAY=:7919"}, ""}),
     [](const testing::TestParamInfo<choice_case> &i) { return std::string(i.param.label); });
 
 TEST(DisplayOptions, BadValuesAreBadUsage) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--display", "tv"}, {"--display"}, {"--aspect", "16:9"}, {"--scaling", "blurry"}, {"--fullscreen=yes"},
-      {"--headless", "--display", "tv"}};
+  const std::vector<std::vector<std::string>> cases = {{"--display", "tv"},  {"--display"},
+                                                       {"--aspect", "16:9"}, {"--scaling", "blurry"},
+                                                       {"--fullscreen=yes"}, {"--headless", "--display", "tv"}};
   for (const auto &args : cases) {
     run_result r = run_mode13(args);
     EXPECT_EQ(r.status, 2) << args[0];

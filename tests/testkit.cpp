@@ -82,8 +82,7 @@ static std::string slurp(const std::string &path) {
   return s.str();
 }
 
-bool wait_until(const std::function<bool()> &done, std::chrono::milliseconds limit,
-                std::chrono::milliseconds every) {
+bool wait_until(const std::function<bool()> &done, std::chrono::milliseconds limit, std::chrono::milliseconds every) {
   auto end = std::chrono::steady_clock::now() + limit;
   for (;;) {
     if (done()) return true;

@@ -21,9 +21,9 @@ static void set_ramp_colour(int index, int k, bool red, bool green, bool blue) {
 void load_ramp_palette(ramp_variant variant) {
   // Channels lit by colour A (entries 0..127) and colour B (128..255): red, green, blue.
   static const bool lit[3][2][3] = {
-      {{true, true, true}, {true, true, true}},    // RAMP_GREY
+      {{true, true, true}, {true, true, true}},      // RAMP_GREY
       {{true, false, false}, {false, true, false}},  // RAMP_RED_GREEN
-      {{true, true, true}, {false, false, true}},  // RAMP_GREY_BLUE
+      {{true, true, true}, {false, false, true}},    // RAMP_GREY_BLUE
   };
   const bool *a = lit[variant][0];
   const bool *b = lit[variant][1];

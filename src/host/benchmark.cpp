@@ -31,9 +31,12 @@ struct bench_scene {
   void (*draw)(int k);
 };
 static const bench_scene scenes[BENCH_SCENES] = {
-    {"grey_tunnel", GREY_TUNNEL_FRAMES, draw_grey_tunnel_frame}, {"wave_plaid", WAVE_PLAID_FRAMES, draw_wave_plaid_frame},
-    {"flag_plasma", FLAG_PLASMA_FRAMES, draw_flag_plasma_frame}, {"warp_tunnel", WARP_TUNNEL_FRAMES, draw_warp_tunnel_frame},
-    {"wave_bands", WAVE_BANDS_FRAMES, draw_wave_bands_frame},    {"rotozoom", ROTOZOOM_FRAMES, draw_rotozoom_k},
+    {"grey_tunnel", GREY_TUNNEL_FRAMES, draw_grey_tunnel_frame},
+    {"wave_plaid", WAVE_PLAID_FRAMES, draw_wave_plaid_frame},
+    {"flag_plasma", FLAG_PLASMA_FRAMES, draw_flag_plasma_frame},
+    {"warp_tunnel", WARP_TUNNEL_FRAMES, draw_warp_tunnel_frame},
+    {"wave_bands", WAVE_BANDS_FRAMES, draw_wave_bands_frame},
+    {"rotozoom", ROTOZOOM_FRAMES, draw_rotozoom_k},
 };
 
 // One thread count's figures: ms for the tables, for each scene's frames and for all of them, per run.
@@ -160,10 +163,11 @@ static void print_json(const char *processor, const bench_times *runs, int n_run
     for (int s = 0; s < BENCH_SCENES; s++) {
       double median = median_of(r.scene[s], repeat) / scenes[s].frames;
       double best = best_of(r.scene[s], repeat) / scenes[s].frames;
-      std::printf("%s{\"name\": \"%s\", \"frames\": %d, \"median_ms\": %.5f, \"best_ms\": %.5f, "
-                  "\"ns_per_pixel\": %.4f, \"fps\": %.1f}",
-                  s ? ", " : "", scenes[s].name, scenes[s].frames, median, best, median * 1e6 / double(SCREEN_PIXELS),
-                  1000.0 / median);
+      std::printf(
+          "%s{\"name\": \"%s\", \"frames\": %d, \"median_ms\": %.5f, \"best_ms\": %.5f, "
+          "\"ns_per_pixel\": %.4f, \"fps\": %.1f}",
+          s ? ", " : "", scenes[s].name, scenes[s].frames, median, best, median * 1e6 / double(SCREEN_PIXELS),
+          1000.0 / median);
     }
     std::printf("]}");
   }

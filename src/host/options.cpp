@@ -155,7 +155,8 @@ static void check_display(const char *name, bool recording) {
   bool explicit_display = std::strcmp(name, "auto") && d != &vid_null_driver;
   if (explicit_display && recording)
     bad_usage("a recording is made offline and shows nothing: it cannot go with --display %s", name);
-  if (explicit_display && host_opt.headless) bad_usage("--headless shows nothing: it cannot go with --display %s", name);
+  if (explicit_display && host_opt.headless)
+    bad_usage("--headless shows nothing: it cannot go with --display %s", name);
   if (d == &vid_term_driver) {
     if (host_opt.trace_on_stdout())
       bad_usage("--trace - would write into the picture of --display %s: trace to a file", name);
@@ -204,8 +205,12 @@ static void check_benchmark(const char *display, bool repeated) {
     if (host_opt.json) bad_usage("%s prints the figures of --benchmark: it needs --benchmark", "--json");
     return;
   }
-  const char *output = host_opt.record_path ? "--record" : host_opt.wav_path ? "--wav" : host_opt.trace_path ? "--trace"
-                       : host_opt.frames_dir ? "--frames" : std::strcmp(display, "auto") ? "--display" : nullptr;
+  const char *output = host_opt.record_path           ? "--record"
+                       : host_opt.wav_path            ? "--wav"
+                       : host_opt.trace_path          ? "--trace"
+                       : host_opt.frames_dir          ? "--frames"
+                       : std::strcmp(display, "auto") ? "--display"
+                                                      : nullptr;
   if (output) bad_usage("--benchmark shows, plays and writes nothing: it cannot go with %s", output);
 }
 
@@ -277,15 +282,16 @@ void parse_command_line(int argc, char **argv) {
     }
   }
   if (sized && (!host_opt.record_path || ends_with(host_opt.record_path, ".mkv")))
-    sys_fatal(2, "mode13: --record-size is the frame size of an .mp4 recording: it needs --record FILE.mp4 "
-                 "(see mode13 --help)");
+    sys_fatal(2,
+              "mode13: --record-size is the frame size of an .mp4 recording: it needs --record FILE.mp4 "
+              "(see mode13 --help)");
   check_benchmark(display, repeated);
   // The player's options are for a show that is watched and heard as it plays.
   const char *offline = host_opt.benchmark     ? "--benchmark"
                         : host_opt.record_path ? "--record"
-                        : host_opt.wav_path  ? "--wav"
-                        : host_opt.headless  ? "--headless"
-                                             : nullptr;
+                        : host_opt.wav_path    ? "--wav"
+                        : host_opt.headless    ? "--headless"
+                                               : nullptr;
   if (player_option && offline) {
     char fmt[160];
     std::snprintf(fmt, sizeof fmt, "%s is for a show that plays as it is watched: it cannot go with %%s",
@@ -299,4 +305,3 @@ void parse_command_line(int argc, char **argv) {
   const int cores = cpu_cores() < ROWS_MAX_THREADS ? cpu_cores() : int(ROWS_MAX_THREADS);
   if (!host_opt.threads) host_opt.threads = host_opt.benchmark || host_opt.headless ? cores : (cores < 2 ? cores : 2);
 }
-

@@ -5,28 +5,28 @@
 enum scaling_mode { SCALING_SHARP, SCALING_NEAREST, SCALING_SMOOTH };
 
 struct host_options {
-  const char *data_dir = nullptr;       // folder of the five data files; null for the current directory
-  bool headless = false;                // virtual clock, no display, silent sound device
-  const char *display = "auto";         // --display: auto, window, terminal or none
-  double fps = 70.0;                    // pace of scene frames
-  bool unpaced = false;                 // scene frames as fast as computed
-  const char *trace_path = nullptr;     // one line per shown frame; "-" for standard output; null for none
-  const char *frames_dir = nullptr;     // one PNG per traced frame; null for none
-  const char *record_path = nullptr;    // a video of the show, made offline; null for none
-  const char *wav_path = nullptr;       // the soundtrack as the show plays it, made offline; null for none
-  int record_width = 1280;              // frame size of an .mp4 recording
+  const char *data_dir = nullptr;     // folder of the five data files; null for the current directory
+  bool headless = false;              // virtual clock, no display, silent sound device
+  const char *display = "auto";       // --display: auto, window, terminal or none
+  double fps = 70.0;                  // pace of scene frames
+  bool unpaced = false;               // scene frames as fast as computed
+  const char *trace_path = nullptr;   // one line per shown frame; "-" for standard output; null for none
+  const char *frames_dir = nullptr;   // one PNG per traced frame; null for none
+  const char *record_path = nullptr;  // a video of the show, made offline; null for none
+  const char *wav_path = nullptr;     // the soundtrack as the show plays it, made offline; null for none
+  int record_width = 1280;            // frame size of an .mp4 recording
   int record_height = 960;
-  bool fullscreen = false;              // the window starts full screen
-  bool square_pixels = false;           // 1:1 pixels (320:200) instead of the monitor's 4:3
+  bool fullscreen = false;               // the window starts full screen
+  bool square_pixels = false;            // 1:1 pixels (320:200) instead of the monitor's 4:3
   scaling_mode scaling = SCALING_SHARP;  // how the window scales the picture
-  bool benchmark = false;               // time the show's computing alone and print the figures
-  int repeat = 5;                       // --benchmark: runs of everything, for the median and the best
-  bool json = false;                    // --benchmark: the figures as one JSON object
-  int threads = 0;                      // threads a frame is computed on; 0 until the command line is read
-  bool loop = false;                    // the show again and again, until the viewer quits
-  int volume = 100;                     // the sound card's volume at the start, 0..100 %
-  bool mute = false;                    // the sound off at the start
-  bool vsync = true;                    // the window presents on the display's refresh where it can
+  bool benchmark = false;                // time the show's computing alone and print the figures
+  int repeat = 5;                        // --benchmark: runs of everything, for the median and the best
+  bool json = false;                     // --benchmark: the figures as one JSON object
+  int threads = 0;                       // threads a frame is computed on; 0 until the command line is read
+  bool loop = false;                     // the show again and again, until the viewer quits
+  int volume = 100;                      // the sound card's volume at the start, 0..100 %
+  bool mute = false;                     // the sound off at the start
+  bool vsync = true;                     // the window presents on the display's refresh where it can
   const char *screenshot_dir = nullptr;  // where screenshots go; null for the current folder
 
   bool recording(void) const { return record_path || wav_path; }

@@ -34,9 +34,7 @@ struct file_id {
   ino_t ino = 0;
   std::string name;  // "" for a file that exists
 
-  bool operator==(const file_id &o) const {
-    return known && o.known && dev == o.dev && ino == o.ino && name == o.name;
-  }
+  bool operator==(const file_id &o) const { return known && o.known && dev == o.dev && ino == o.ino && name == o.name; }
 };
 
 file_id id_of(const struct stat &st, const std::string &name = "") {

@@ -68,7 +68,7 @@ static pid_t spawn_encoder(std::vector<char *> &argv, int video_in, int audio_in
     // The signal follows the thread that forked, here the show's main thread, which lives to the end.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);  // the show died before the signal was asked for
-    dup2(error_out, 2);  // first: error_out may be fd 3, which the audio takes next
+    dup2(error_out, 2);                   // first: error_out may be fd 3, which the audio takes next
     dup2(video_in, 0);
     dup2(audio_in, 3);
     if (error_out == 2) fcntl(2, F_SETFD, 0);
@@ -137,8 +137,7 @@ bool encoder_start(std::vector<std::string> args, size_t video_ahead) {
   if (encoder < 0) {
     close(said_pipe);
     said_pipe = -1;
-    std::fprintf(stderr, "mode13: --record needs the ffmpeg program (Debian package ffmpeg): %s\n",
-                 std::strerror(err));
+    std::fprintf(stderr, "mode13: --record needs the ffmpeg program (Debian package ffmpeg): %s\n", std::strerror(err));
     return false;
   }
   return true;

@@ -32,10 +32,34 @@ std::vector<std::string> ffmpeg_arguments(const record_settings *settings, bool 
                   "format=rgb24,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
                   320 * n, 200 * n, pw, ph, w, h, (w - pw) / 2, (h - ph) / 2);
     // A fixed thread count: x264's output depends on it, and by default it would follow the machine's cores.
-    a.insert(a.end(), {"-vf", scale, "-threads", "8", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p",
-                       "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
-                       "-color_range", "tv",
-                       "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"});
+    a.insert(a.end(), {"-vf",
+                       scale,
+                       "-threads",
+                       "8",
+                       "-c:v",
+                       "libx264",
+                       "-preset",
+                       "veryfast",
+                       "-crf",
+                       "16",
+                       "-pix_fmt",
+                       "yuv420p",
+                       "-color_primaries",
+                       "bt709",
+                       "-color_trc",
+                       "bt709",
+                       "-colorspace",
+                       "bt709",
+                       "-color_range",
+                       "tv",
+                       "-c:a",
+                       "aac",
+                       "-b:a",
+                       "192k",
+                       "-movflags",
+                       "+faststart",
+                       "-f",
+                       "mp4"});
   } else {
     // Lossless at the native size; players show the 5:6 sample aspect at 4:3, as a VGA monitor did.
     // FFV1's slices are coded independently, so its threads change the speed and never the bytes.

@@ -38,8 +38,7 @@ bool record_open(const record_settings *settings) {
   if (cfg.video_path) {
     bool mp4 = ends_with(cfg.video_path, ".mp4"), mkv = ends_with(cfg.video_path, ".mkv");
     if (!mp4 && !mkv) {
-      std::fprintf(stderr, "mode13: --record makes .mkv or .mp4 files, not '%s' (see mode13 --help)\n",
-                   cfg.video_path);
+      std::fprintf(stderr, "mode13: --record makes .mkv or .mp4 files, not '%s' (see mode13 --help)\n", cfg.video_path);
       return false;
     }
     if (!make_pending(cfg.video_path, &video_file)) return false;

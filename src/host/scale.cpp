@@ -111,8 +111,8 @@ static void mix_rows(const uint32_t *a, const uint32_t *b, unsigned w, int n, ui
   for (int k = 0; k < 4 * n; k++) po[k] = uint8_t(uint16_t(pa[k] * wa + pb[k] * wb) >> 8);
 }
 
-void scale_frame(const uint8_t *pixels, const uint32_t *argb, const scale_tap *cols, int out_w,
-                 const scale_tap *rows, int out_h, uint32_t *dst, int pitch) {
+void scale_frame(const uint8_t *pixels, const uint32_t *argb, const scale_tap *cols, int out_w, const scale_tap *rows,
+                 int out_h, uint32_t *dst, int pitch) {
   // Output rows walk down the source rows in order, so two scaled rows are all that is ever needed; the
   // rows between blended ones repeat the row above and are copies. (One caller only, the window's thread.)
   static uint32_t cache[2][MAX_ROW + RUN_SLACK];

@@ -16,5 +16,5 @@ void scale_axis(scaling_mode mode, int src, int out, scale_tap *taps);
 
 // Draws the 320x200 indices through argb (256 colours) into an out_w x out_h block of 32-bit pixels at dst,
 // pitch bytes a row, as the column and row taps say.
-void scale_frame(const uint8_t *pixels, const uint32_t *argb, const scale_tap *cols, int out_w,
-                 const scale_tap *rows, int out_h, uint32_t *dst, int pitch);
+void scale_frame(const uint8_t *pixels, const uint32_t *argb, const scale_tap *cols, int out_w, const scale_tap *rows,
+                 int out_h, uint32_t *dst, int pitch);

@@ -1,8 +1,8 @@
 // The recording's sound device: the mix is pulled by the recorder, in lockstep with the show clock,
 // on the show's own thread, so that the sound played at show time t lands in the file at t.
 #include "record.h"
-#include "sound.h"
 #include "snd_devices.h"
+#include "sound.h"
 
 static int pull(float *stereo, int frames) {
   sound_render(stereo, frames);

@@ -9,8 +9,8 @@
 
 #include "clock.h"
 #include "frame.h"
-#include "sound.h"
 #include "snd_devices.h"
+#include "sound.h"
 #include "sys.h"
 
 // 11.6 ms at 44100 Hz. A device plays the block it asks for at once (SDL's disk driver, a server's null sink)
@@ -31,10 +31,10 @@ void snd_sdl_set_gain(float g) { gain = g; }
 // come anything up to a block after the start (or, from a sound server, a second or two) and be heard a
 // block later still, and the module would be ahead of pictures that take a while to make (the tables, the
 // first picture, a window that opens).
-static bool follow_show;                // set by the host: time 0 is the show's first frame after the start
+static bool follow_show;                 // set by the host: time 0 is the show's first frame after the start
 static std::atomic<bool> frame_awaited;  // the start's time 0 is still to come from a frame
-static double zero_ms;                  // guarded by pull_lock
-static bool zero_known, sounding;       // guarded by pull_lock
+static double zero_ms;                   // guarded by pull_lock
+static bool zero_known, sounding;        // guarded by pull_lock
 
 // ALSA's own error printer; its handler type is variadic like printf.
 typedef void (*alsa_error_handler)(const char *file, int line, const char *function, int err, const char *fmt, ...);

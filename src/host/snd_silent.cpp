@@ -1,6 +1,6 @@
 // The silent device: the show runs in full with no sound and nothing said about it.
-#include "sound.h"
 #include "snd_devices.h"
+#include "sound.h"
 
 static bool silent_open(int) { return true; }
 static void silent_start(void) {}

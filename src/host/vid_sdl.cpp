@@ -49,10 +49,10 @@ static pthread_t window_thread;
 
 // The window thread's own state.
 static SDL_Window *window;
-static SDL_Renderer *renderer;      // null: drawn by the CPU into the window's surface
-static SDL_Surface *cpu_canvas;     // for a window surface whose pixels are not 32-bit RGB
+static SDL_Renderer *renderer;   // null: drawn by the CPU into the window's surface
+static SDL_Surface *cpu_canvas;  // for a window surface whose pixels are not 32-bit RGB
 static scale_tap cpu_cols[16384], cpu_rows[16384];
-static int cpu_w, cpu_h;            // the rectangle the taps were made for
+static int cpu_w, cpu_h;             // the rectangle the taps were made for
 static SDL_Texture *frame_texture;   // 320x200 ARGB, filled from the indices and the palette
 static SDL_Texture *scaled_texture;  // the integer multiple that the sharp scaling draws through
 static int scaled_w, scaled_h;
@@ -63,7 +63,7 @@ static SDL_Surface *painted_surface;
 static SDL_Rect painted_rect;
 static uint8_t painted_pixels[VGA_PIXELS];
 static uint8_t painted_dac[VGA_DAC_BYTES];
-static overlay_state overlay;        // what the player has to say over the picture, as last taken
+static overlay_state overlay;  // what the player has to say over the picture, as last taken
 static uint64_t overlay_version;
 static overlay_layout overlay_drawn;
 static SDL_Texture *figures_texture, *help_texture;  // the GPU path's overlay
@@ -116,8 +116,8 @@ static void guard_x11(void) {
   auto set_lost = reinterpret_cast<XIOErrorHandler (*)(XIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
   if (set_error) set_error(on_x11_error);
   // libX11 1.7 and later; without it Xlib ends the process with status 1 after on_x11_lost.
-  auto set_lost_exit = reinterpret_cast<void (*)(Display *, void (*)(Display *, void *), void *)>(
-      dlsym(xlib, "XSetIOErrorExitHandler"));
+  auto set_lost_exit =
+      reinterpret_cast<void (*)(Display *, void (*)(Display *, void *), void *)>(dlsym(xlib, "XSetIOErrorExitHandler"));
   if (set_lost && set_lost_exit) {
     set_lost(on_x11_lost);
     set_lost_exit(x11_display, on_x11_lost_exit, nullptr);
@@ -211,8 +211,8 @@ static bool make_frame_texture(void) {
   frame_texture =
       SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VGA_WIDTH, VGA_HEIGHT);
   if (!frame_texture) return false;
-  SDL_SetTextureScaleMode(frame_texture, host_opt.scaling == SCALING_SMOOTH ? SDL_ScaleModeLinear
-                                                                           : SDL_ScaleModeNearest);
+  SDL_SetTextureScaleMode(frame_texture,
+                          host_opt.scaling == SCALING_SMOOTH ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   return true;
 }
 
@@ -312,8 +312,7 @@ static void window_down(void) {
 static void palette_colours(uint32_t *argb) {
   for (int i = 0; i < 256; i++) {
     const uint8_t *e = shown_dac + 3 * i;
-    argb[i] = 0xFF000000u | uint32_t(dac_to_8bit(e[0])) << 16 | uint32_t(dac_to_8bit(e[1])) << 8 |
-              dac_to_8bit(e[2]);
+    argb[i] = 0xFF000000u | uint32_t(dac_to_8bit(e[0])) << 16 | uint32_t(dac_to_8bit(e[1])) << 8 | dac_to_8bit(e[2]);
   }
 }
 
@@ -540,9 +539,9 @@ static void handle_event(const SDL_Event &e, bool *redraw) {
       break;
     case SDL_KEYDOWN: {
       player_command command;
-      if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
-                            ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
-                             (e.key.keysym.mod & KMOD_ALT))))
+      if (!e.key.repeat &&
+          (e.key.keysym.sym == SDLK_F11 ||
+           ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))))
         toggle_fullscreen();
       else if (player_key(e.key.keysym, e.key.repeat, &command))
         player_push(command);

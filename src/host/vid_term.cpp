@@ -127,10 +127,8 @@ static char *put_pen(char *p, uint32_t *fg, uint32_t *bg, uint32_t want_fg, uint
   return p;
 }
 
-
 // Box average of the source pixels under each output pixel of row oy, into colours[0..width).
-static void sample_row(term_canvas *c, const uint8_t *pixels, const uint32_t *palette, int oy,
-                       uint32_t *colours) {
+static void sample_row(term_canvas *c, const uint8_t *pixels, const uint32_t *palette, int oy, uint32_t *colours) {
   int w = c->width;
   if (oy >= c->height) {  // the lower half of the last cell row when the height is odd
     for (int i = 0; i < w; i++) colours[i] = BLACK;
@@ -243,7 +241,7 @@ size_t term_encode_frame(term_canvas *c, const uint8_t *pixels, const uint8_t *d
 
 // ---- The driver ----
 
-static const char ENTER[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";       // alternate screen, no cursor, no wrap
+static const char ENTER[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";         // alternate screen, no cursor, no wrap
 static const char LEAVE[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";  // and back, in the other order
 enum { CLOSE_STALL_MS = 1000 };  // at the end, how long a terminal that takes nothing is waited for
 

@@ -8,11 +8,11 @@
 // above the other, so the picture is `width` x `height` square-ish pixels, 4:3 like the monitor the show
 // was made for, centred in the terminal.
 struct term_canvas {
-  int cols, rows;               // the terminal, in cells
-  int width, height;            // the picture, in half-cell pixels (height <= 2 * rows)
-  int left, top;                // its first cell, 0-based
-  bool cleared;                 // false: the next frame clears the screen and sends every cell
-  std::vector<uint32_t> shown;  // per cell of the picture: top and bottom colour (0xRRGGBB) now on screen
+  int cols, rows;                        // the terminal, in cells
+  int width, height;                     // the picture, in half-cell pixels (height <= 2 * rows)
+  int left, top;                         // its first cell, 0-based
+  bool cleared;                          // false: the next frame clears the screen and sends every cell
+  std::vector<uint32_t> shown;           // per cell of the picture: top and bottom colour (0xRRGGBB) now on screen
   std::vector<uint16_t> x_from, y_from;  // source box of output column/row i: [from[i], from[i + 1])
   std::vector<uint32_t> sums;            // scratch: r, g, b sums of one output row
   std::vector<uint8_t> covered;          // per cell of the picture: 1 where text lies over it, not drawn

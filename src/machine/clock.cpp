@@ -20,11 +20,11 @@ static double due_ms;         // real: when the next scene frame may be shown
 // clock_real_ms (the sound card's thread keeps its module to the clock).
 static std::atomic<double> start_ms;  // real: the source's reading at the start, moved on by stops and holds
 static void (*listener)(double);
-static double stopped_at = -1;     // real: the source's reading as the show stopped, while it is stopped
-static double seen_at, busy_at;    // real: the last reading, and the show's thread's CPU time then
-static std::atomic<bool> held;     // real: show time stands still at held_ms
+static double stopped_at = -1;   // real: the source's reading as the show stopped, while it is stopped
+static double seen_at, busy_at;  // real: the last reading, and the show's thread's CPU time then
+static std::atomic<bool> held;   // real: show time stands still at held_ms
 static std::atomic<double> held_ms;
-static bool on_schedule;           // real: a skip runs: show time is due_ms, and nothing waits
+static bool on_schedule;  // real: a skip runs: show time is due_ms, and nothing waits
 
 // A stop that only its SIGCONT told of is taken to be as long as the show's thread was neither running nor
 // sleeping its short ticks since it last read the clock; a shorter gap is the ticks and the scheduler's.

@@ -34,21 +34,22 @@ static void sleep_while(wait_word *w, uint32_t old) {
 }
 
 static void wake(wait_word *w) {
-  if (w->sleeping.load()) syscall(SYS_futex, reinterpret_cast<uint32_t *>(&w->value), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+  if (w->sleeping.load())
+    syscall(SYS_futex, reinterpret_cast<uint32_t *>(&w->value), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 struct alignas(64) worker_slot {
-  wait_word job;                 // the number of the job this worker is to do
+  wait_word job;                  // the number of the job this worker is to do
   std::atomic<uint32_t> claimed;  // the number of the last job whose band here was begun, by anyone
-  uint32_t first_seen;           // the number when the worker was started: it waits for the next one
+  uint32_t first_seen;            // the number when the worker was started: it waits for the next one
   int band;
   pthread_t id;
 };
 static worker_slot slots[ROWS_MAX_THREADS];  // slot b draws band b; slot 0 is the caller's
 static int workers;                          // started: slots 1..workers
 static std::atomic<int> threads{1};
-static uint32_t job_count;                   // the number of the latest job
-static wait_word unfinished;                 // workers still on the current job
+static uint32_t job_count;    // the number of the latest job
+static wait_word unfinished;  // workers still on the current job
 
 // The current job, written before the workers' words change, read by them after they see the change.
 static row_procedure job_draw;

@@ -63,7 +63,7 @@ struct reader {
 bool instrument_fits(const reader &r, size_t at) {
   if (!r.fits(at, INSTRUMENT_BYTES)) return false;
   if (r.u8(at) != INSTRUMENT_TYPE_SAMPLE) return true;  // empty slots and AdLib voices own no data
-  if (r.u8(at + SAMPLE_PACK_AT) != 0) return true;       // packed data: its size is the player's business
+  if (r.u8(at + SAMPLE_PACK_AT) != 0) return true;      // packed data: its size is the player's business
   size_t data = (size_t(r.u8(at + SAMPLE_MEMSEG_AT)) << 16 | r.u16(at + SAMPLE_MEMSEG_AT + 1)) * 16;
   unsigned flags = r.u8(at + SAMPLE_FLAGS_AT);
   size_t bytes = r.u32(at + SAMPLE_LENGTH_AT);

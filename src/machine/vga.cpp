@@ -16,9 +16,9 @@ static int dac_step;   // 0, 1, 2: red, green, blue
 // The BIOS's power-on palette: the sixteen text colours, then a grey ramp. Entry 0 is black, so a cleared
 // screen is black whatever else the palette holds; the show always loads its own before drawing.
 static void load_default_palette(void) {
-  static const uint8_t ega[16][3] = {
-      {0, 0, 0},   {0, 0, 42},  {0, 42, 0},  {0, 42, 42},  {42, 0, 0},  {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  static const uint8_t ega[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+                                     {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   std::memset(vga_dac, 0, sizeof vga_dac);
   std::memcpy(vga_dac, ega, sizeof ega);
   static const uint8_t grey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};

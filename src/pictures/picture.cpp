@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/screen.h"
 #include "clock.h"
+#include "display/screen.h"
 #include "frame.h"
 #include "sys.h"
 
@@ -30,8 +30,7 @@ void load_picture(const char *name, uint8_t *buffer) {
 }
 
 void load_picture_palette(const uint8_t *buffer) {
-  for (int n = 0; n < 256; n++)
-    set_dac_entry(n, buffer[3 * n + 2] >> 2, buffer[3 * n + 1] >> 2, buffer[3 * n] >> 2);
+  for (int n = 0; n < 256; n++) set_dac_entry(n, buffer[3 * n + 2] >> 2, buffer[3 * n + 1] >> 2, buffer[3 * n] >> 2);
 }
 
 void show_picture(const char *name) {

@@ -54,7 +54,8 @@ void draw_tile_grid(const tile_grid &grid, float t) {
         const uint32_t four = colour * 0x01010101u;
         for (int y = top; y < bottom; y++) std::memcpy(frame_buffer + y * SCREEN_WIDTH + left, &four, 4);
       } else {
-        for (int y = top; y < bottom; y++) std::memset(frame_buffer + y * SCREEN_WIDTH + left, colour, size_t(right - left));
+        for (int y = top; y < bottom; y++)
+          std::memset(frame_buffer + y * SCREEN_WIDTH + left, colour, size_t(right - left));
       }
     }
   }

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "display/screen.h"
-#include "pictures/picture.h"
 #include "cpu.h"
+#include "display/screen.h"
 #include "frame.h"
+#include "pictures/picture.h"
 #include "rows.h"
 
 // The frame's single-precision cosine and sine, set before its rows are drawn.

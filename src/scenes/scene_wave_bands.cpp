@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cpu.h"
 #include "display/screen.h"
 #include "display/tables.h"
-#include "cpu.h"
 #include "frame.h"
 #include "rows.h"
 

@@ -1,11 +1,10 @@
 #include "show/show.h"
 
+#include "clock.h"
 #include "display/screen.h"
 #include "display/tables.h"
-#include "pictures/picture.h"
-#include "clock.h"
 #include "keyboard.h"
-#include "sys.h"
+#include "pictures/picture.h"
 #include "scenes/scene_flag_plasma.h"
 #include "scenes/scene_grey_tunnel.h"
 #include "scenes/scene_rotozoom.h"
@@ -13,6 +12,7 @@
 #include "scenes/scene_wave_bands.h"
 #include "scenes/scene_wave_plaid.h"
 #include "show/music.h"
+#include "sys.h"
 
 enum { KEY_ESCAPE = 27 };
 

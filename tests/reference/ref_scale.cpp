@@ -14,7 +14,7 @@ static inline uint32_t ref_mix(uint32_t p, uint32_t q, uint32_t w) {
 // One source row, scaled across: made once for all the output rows that use it. Only the columns listed
 // in mixed[0..n_mixed-1] blend two pixels; the rest copy one.
 static void ref_scale_row(const uint8_t *src, const uint32_t *argb, const ref_tap *cols, int out_w,
-                      const uint16_t *mixed, int n_mixed, uint32_t *row) {
+                          const uint16_t *mixed, int n_mixed, uint32_t *row) {
   uint32_t line[320];
   for (int x = 0; x < 320; x++) line[x] = argb[src[x]];
   for (int j = 0; j < out_w; j++) row[j] = line[cols[j].a];
@@ -34,8 +34,8 @@ static void ref_mix_rows(const uint32_t *a, const uint32_t *b, unsigned w, int n
 
 enum { REF_MAX_ROW = 16384 };
 
-void ref_scale_frame(const uint8_t *pixels, const uint32_t *argb, const ref_tap *cols, int out_w,
-                 const ref_tap *rows, int out_h, uint32_t *dst, int pitch) {
+void ref_scale_frame(const uint8_t *pixels, const uint32_t *argb, const ref_tap *cols, int out_w, const ref_tap *rows,
+                     int out_h, uint32_t *dst, int pitch) {
   // Output rows walk down the source rows in order, so two scaled rows are all that is ever needed.
   // (One caller only, the window's thread.)
   static uint32_t cache[2][REF_MAX_ROW];

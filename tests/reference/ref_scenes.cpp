@@ -38,7 +38,8 @@ void ref_draw_tile_grid(const int32_t *cells, int columns, int rows, double dist
       const int bottom = y0[n] + 4 > SCREEN_HEIGHT ? SCREEN_HEIGHT : y0[n] + 4;
       if (left >= right) continue;
       const uint8_t colour = uint8_t(cells[n]);
-      for (int y = top; y < bottom; y++) std::memset(frame_buffer + y * SCREEN_WIDTH + left, colour, size_t(right - left));
+      for (int y = top; y < bottom; y++)
+        std::memset(frame_buffer + y * SCREEN_WIDTH + left, colour, size_t(right - left));
     }
   }
 }

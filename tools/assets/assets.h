@@ -16,6 +16,6 @@ struct File {
 std::vector<File> all_files();
 
 // Writes every file into `dir`, creating it; throws std::runtime_error naming what failed.
-void write_all(const std::string& dir);
+void write_all(const std::string &dir);
 
 }  // namespace assets

@@ -21,8 +21,8 @@ inline Rgb mix(Rgb a, Rgb b, double t) { return a * (1 - t) + b * t; }
 
 struct Canvas {
   std::vector<Rgb> px = std::vector<Rgb>(static_cast<size_t>(W) * H);
-  Rgb& at(int x, int y) { return px[static_cast<size_t>(y) * W + x]; }
-  const Rgb& at(int x, int y) const { return px[static_cast<size_t>(y) * W + x]; }
+  Rgb &at(int x, int y) { return px[static_cast<size_t>(y) * W + x]; }
+  const Rgb &at(int x, int y) const { return px[static_cast<size_t>(y) * W + x]; }
 };
 
 // A grey image of any size, values usually 0..1.
@@ -31,9 +31,9 @@ struct Mask {
   std::vector<double> v;
   Mask() = default;
   Mask(int w_, int h_) : w(w_), h(h_), v(static_cast<size_t>(w_) * h_, 0.0) {}
-  double& at(int x, int y) { return v[static_cast<size_t>(y) * w + x]; }
+  double &at(int x, int y) { return v[static_cast<size_t>(y) * w + x]; }
   double at(int x, int y) const { return v[static_cast<size_t>(y) * w + x]; }
-  double clamped(int x, int y) const;  // edge pixels repeat outwards
+  double clamped(int x, int y) const;       // edge pixels repeat outwards
   double sample(double x, double y) const;  // bilinear
 };
 
@@ -42,21 +42,21 @@ struct Stop {
   Rgb c;
 };
 // Colour at t in [0, 1] along stops sorted by position.
-Rgb gradient(const std::vector<Stop>& stops, double t);
+Rgb gradient(const std::vector<Stop> &stops, double t);
 
 using Palette = std::array<tga::Dac, 256>;
 
 // Palette entries [first, first + count) spread evenly along the stops, rounded to 6 bits.
-void ramp(Palette& palette, int first, int count, const std::vector<Stop>& stops);
+void ramp(Palette &palette, int first, int count, const std::vector<Stop> &stops);
 
 // The colour that palette entry `index` shows, on the canvas scale.
-Rgb shown(const Palette& palette, int index);
+Rgb shown(const Palette &palette, int index);
 
 // Each canvas pixel becomes the palette entry nearest to it.
-tga::Picture quantize(const Canvas& canvas, const Palette& palette);
+tga::Picture quantize(const Canvas &canvas, const Palette &palette);
 
 // Gaussian blur with the given standard deviation, in pixels.
-Mask blur(const Mask& m, double sigma);
+Mask blur(const Mask &m, double sigma);
 
 // 0 below lo, 1 above hi, smooth between.
 double smoothstep(double lo, double hi, double x);
@@ -65,6 +65,6 @@ double smoothstep(double lo, double hi, double x);
 Mask text_mask(std::string_view text, int scale, int pad, int space = 3);
 
 // Rounds the corners of a blocky mask: blur, then a soft threshold at one half.
-Mask rounded(const Mask& blocky, double radius);
+Mask rounded(const Mask &blocky, double radius);
 
 }  // namespace art

@@ -7,12 +7,12 @@
 
 namespace art {
 
-void emboss(Canvas& canvas, const Mask& shape, int x0, int y0, const Fill& fill, const Emboss& style) {
+void emboss(Canvas &canvas, const Mask &shape, int x0, int y0, const Fill &fill, const Emboss &style) {
   const Mask height = blur(shape, style.bevel);
   Mask rim;
   if (style.outline > 0) {
     rim = blur(shape, style.outline);
-    for (double& v : rim.v) v = smoothstep(0.02, 0.2, v);
+    for (double &v : rim.v) v = smoothstep(0.02, 0.2, v);
   }
   Mask shadow;
   if (style.shadow > 0) shadow = blur(shape, style.shadow * 0.6);
@@ -21,13 +21,16 @@ void emboss(Canvas& canvas, const Mask& shape, int x0, int y0, const Fill& fill,
   int top = shape.h, bottom = 0;
   for (int y = 0; y < shape.h; ++y)
     for (int x = 0; x < shape.w; ++x)
-      if (shape.at(x, y) > 0.5) { top = std::min(top, y); bottom = std::max(bottom, y); }
+      if (shape.at(x, y) > 0.5) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
   const double span = std::max(1, bottom - top);
   for (int y = 0; y < shape.h; ++y)
     for (int x = 0; x < shape.w; ++x) {
       const int cx = x0 + x, cy = y0 + y;
       if (cx < 0 || cy < 0 || cx >= W || cy >= H) continue;
-      Rgb& px = canvas.at(cx, cy);
+      Rgb &px = canvas.at(cx, cy);
       if (style.shadow > 0) {
         const double s = shadow.clamped(x - static_cast<int>(style.shadow), y - static_cast<int>(style.shadow));
         px = mix(px, style.outline_colour, std::clamp(s * 0.85, 0.0, 1.0));
@@ -44,8 +47,8 @@ void emboss(Canvas& canvas, const Mask& shape, int x0, int y0, const Fill& fill,
     }
 }
 
-void lettering(Canvas& canvas, std::string_view text, int scale, int cx, int y, const std::function<Rgb(double v)>& fill,
-               Rgb rim, int space) {
+void lettering(Canvas &canvas, std::string_view text, int scale, int cx, int y,
+               const std::function<Rgb(double v)> &fill, Rgb rim, int space) {
   const Mask m = text_mask(text, scale, 0, space);
   const int x0 = cx - m.w / 2;
   // The rim reaches one pixel up and left and two down and right, so it doubles as a shadow.
@@ -61,12 +64,11 @@ void lettering(Canvas& canvas, std::string_view text, int scale, int cx, int y, 
   for (int yy = 0; yy < m.h; ++yy)
     for (int xx = 0; xx < m.w; ++xx) {
       const int px = x0 + xx, py = y + yy;
-      if (m.at(xx, yy) > 0 && px >= 0 && py >= 0 && px < W && py < H)
-        canvas.at(px, py) = fill((yy + 0.5) / m.h);
+      if (m.at(xx, yy) > 0 && px >= 0 && py >= 0 && px < W && py < H) canvas.at(px, py) = fill((yy + 0.5) / m.h);
     }
 }
 
-void stars(Canvas& canvas, uint32_t seed, int count, int x0, int y0, int x1, int y1, Rgb colour) {
+void stars(Canvas &canvas, uint32_t seed, int count, int x0, int y0, int x1, int y1, Rgb colour) {
   uint32_t s = seed ? seed : 1;
   auto next = [&] {
     s ^= s << 13;
@@ -85,8 +87,16 @@ void stars(Canvas& canvas, uint32_t seed, int count, int x0, int y0, int x1, int
     add(x, y, 0.35 + 0.65 * b);
     if (b > 0.45) {
       const double arm = b * 0.55;
-      add(x - 1, y, arm); add(x + 1, y, arm); add(x, y - 1, arm); add(x, y + 1, arm);
-      if (b > 0.8) { add(x - 2, y, arm * 0.4); add(x + 2, y, arm * 0.4); add(x, y - 2, arm * 0.4); add(x, y + 2, arm * 0.4); }
+      add(x - 1, y, arm);
+      add(x + 1, y, arm);
+      add(x, y - 1, arm);
+      add(x, y + 1, arm);
+      if (b > 0.8) {
+        add(x - 2, y, arm * 0.4);
+        add(x + 2, y, arm * 0.4);
+        add(x, y - 2, arm * 0.4);
+        add(x, y + 2, arm * 0.4);
+      }
     }
   }
 }

@@ -8,17 +8,17 @@
 namespace art {
 namespace {
 
-Glyph make(std::initializer_list<const char*> rows) {
+Glyph make(std::initializer_list<const char *> rows) {
   Glyph g;
   int y = 0;
-  for (const char* r : rows) g.rows[y++] = r;
+  for (const char *r : rows) g.rows[y++] = r;
   g.width = static_cast<int>(std::strlen(g.rows[0]));
   for (int i = 0; i < kGlyphRows; ++i)
     if (!g.rows[i] || static_cast<int>(std::strlen(g.rows[i])) != g.width) throw std::logic_error("font: ragged glyph");
   return g;
 }
 
-const std::map<char, Glyph>& font() {
+const std::map<char, Glyph> &font() {
   static const std::map<char, Glyph> f = {
       {'a', make({".....", ".....", ".###.", "....#", ".####", "#...#", ".####", ".....", "....."})},
       {'b', make({"#....", "#....", "####.", "#...#", "#...#", "#...#", "####.", ".....", "....."})},
@@ -75,7 +75,7 @@ const std::map<char, Glyph>& font() {
 
 }  // namespace
 
-const Glyph& glyph(char c) {
+const Glyph &glyph(char c) {
   const auto it = font().find(c);
   if (it == font().end()) throw std::invalid_argument(std::string("font: no glyph for '") + c + "'");
   return it->second;

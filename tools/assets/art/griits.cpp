@@ -11,15 +11,14 @@ namespace {
 constexpr int kNight = 0, kCopper = 64, kIce = 128, kChrome = 192;
 
 const std::vector<Stop> night = {{0.0, {0, 0, 0}}, {0.5, {5, 3, 14}}, {1.0, {18, 10, 34}}};
-const std::vector<Stop> copper = {{0.0, {3, 0, 2}}, {0.3, {30, 4, 6}}, {0.6, {58, 26, 6}}, {0.85, {63, 52, 20}},
-                                  {1.0, {63, 63, 52}}};
+const std::vector<Stop> copper = {
+    {0.0, {3, 0, 2}}, {0.3, {30, 4, 6}}, {0.6, {58, 26, 6}}, {0.85, {63, 52, 20}}, {1.0, {63, 63, 52}}};
 const std::vector<Stop> ice = {{0.0, {0, 2, 10}}, {0.35, {6, 22, 44}}, {0.7, {26, 50, 63}}, {1.0, {63, 63, 63}}};
-const std::vector<Stop> chrome = {{0.0, {10, 0, 18}}, {0.3, {38, 10, 48}}, {0.56, {63, 44, 63}},
-                                  {0.6, {63, 63, 63}}, {0.63, {14, 2, 22}}, {0.82, {44, 12, 44}},
-                                  {1.0, {63, 50, 63}}};
+const std::vector<Stop> chrome = {{0.0, {10, 0, 18}},  {0.3, {38, 10, 48}},  {0.56, {63, 44, 63}}, {0.6, {63, 63, 63}},
+                                  {0.63, {14, 2, 22}}, {0.82, {44, 12, 44}}, {1.0, {63, 50, 63}}};
 
 // A horizontal copper bar: bright in its middle row, falling off to both edges.
-void bar(Canvas& c, int centre, int half) {
+void bar(Canvas &c, int centre, int half) {
   for (int y = centre - half; y <= centre + half; ++y) {
     if (y < 0 || y >= H) continue;
     const double t = std::cos((y - centre) / static_cast<double>(half + 1) * 1.5707963);
@@ -48,10 +47,12 @@ tga::Picture griits() {
   bar(c, 130, 3);
 
   const Mask heading = rounded(text_mask("greetings", 5, 10), 1.8);
-  emboss(c, heading, 160 - heading.w / 2, -3, [](const Surface& s) {
-    const double t = s.v * 0.9 + 0.05 - s.ny * 0.25 + (s.light - 0.66) * 0.12;
-    return gradient(chrome, std::clamp(t, 0.0, 1.0));
-  }, {1.8, 6.0, 1.8, {0, 0, 0}, 2.0});
+  emboss(c, heading, 160 - heading.w / 2, -3,
+         [](const Surface &s) {
+           const double t = s.v * 0.9 + 0.05 - s.ny * 0.25 + (s.light - 0.66) * 0.12;
+           return gradient(chrome, std::clamp(t, 0.0, 1.0));
+         },
+         {1.8, 6.0, 1.8, {0, 0, 0}, 2.0});
 
   auto ice_fill = [](double v) { return gradient(ice, 1.0 - v * 0.62); };
   auto gold_fill = [](double v) { return gradient(copper, 0.98 - v * 0.6); };

@@ -16,16 +16,16 @@ namespace {
 
 constexpr int kSteel = 0, kBrass = 96, kCopper = 192;
 const std::vector<Stop> steel = {{0.0, {0, 0, 1}},    {0.12, {5, 6, 9}},    {0.35, {19, 21, 25}},
-                                 {0.6, {38, 39, 41}},  {0.82, {52, 53, 53}}, {1.0, {63, 63, 60}}};
+                                 {0.6, {38, 39, 41}}, {0.82, {52, 53, 53}}, {1.0, {63, 63, 60}}};
 const std::vector<Stop> brass = {{0.0, {1, 0, 0}},    {0.2, {12, 7, 1}},    {0.45, {32, 21, 5}},
-                                 {0.7, {50, 37, 12}},  {0.88, {60, 51, 26}}, {1.0, {63, 61, 46}}};
-const std::vector<Stop> copper = {{0.0, {2, 0, 0}},   {0.25, {18, 5, 2}},   {0.55, {42, 17, 7}},
-                                  {0.8, {57, 33, 18}}, {1.0, {63, 52, 40}}};
+                                 {0.7, {50, 37, 12}}, {0.88, {60, 51, 26}}, {1.0, {63, 61, 46}}};
+const std::vector<Stop> copper = {
+    {0.0, {2, 0, 0}}, {0.25, {18, 5, 2}}, {0.55, {42, 17, 7}}, {0.8, {57, 33, 18}}, {1.0, {63, 52, 40}}};
 
-constexpr double kScale = 50;           // pixels per world unit
-constexpr double kTilt = 0.6;           // radians from looking straight down
-constexpr double kHalfHeight = 0.42;    // the nut is 0.84 thick, 2 across the flats
-constexpr double kHexSide = 6.4 / 12;   // 8 tile columns of 1.5 sides make 320 pixels
+constexpr double kScale = 50;          // pixels per world unit
+constexpr double kTilt = 0.6;          // radians from looking straight down
+constexpr double kHalfHeight = 0.42;   // the nut is 0.84 thick, 2 across the flats
+constexpr double kHexSide = 6.4 / 12;  // 8 tile columns of 1.5 sides make 320 pixels
 const V3 kView = {0, std::sin(kTilt), -std::cos(kTilt)};
 const V3 kRight = {1, 0, 0};
 const V3 kUp = {0, std::cos(kTilt), std::sin(kTilt)};
@@ -122,7 +122,7 @@ Shade shade_nut(V3 p, V3 n) {
 
 // The tile under floor point (x, y): flat-topped hexagons in columns 1.5 sides apart.
 struct Tile {
-  double edge;   // distance inside from the tile's edge (negative in the grout)
+  double edge;  // distance inside from the tile's edge (negative in the grout)
   int column, row;
 };
 
@@ -174,9 +174,7 @@ Shade shade_floor(V3 p) {
   return {ramp, std::clamp(level, 0.0, 1.0)};
 }
 
-Rgb colour(const Shade& s) {
-  return gradient(s.ramp == 0 ? steel : s.ramp == 1 ? brass : copper, s.level);
-}
+Rgb colour(const Shade &s) { return gradient(s.ramp == 0 ? steel : s.ramp == 1 ? brass : copper, s.level); }
 
 // A ray through the screen point, started well above the floor.
 V3 ray_origin(double sx, double sy) {

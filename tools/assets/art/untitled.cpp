@@ -12,10 +12,10 @@ namespace {
 constexpr int kSpace = 0, kPlanet = 64, kRing = 128, kIce = 192;
 
 const std::vector<Stop> space = {{0.0, {0, 0, 1}}, {0.35, {3, 2, 12}}, {0.7, {14, 6, 28}}, {1.0, {40, 22, 50}}};
-const std::vector<Stop> planet = {{0.0, {1, 0, 1}}, {0.25, {18, 6, 6}}, {0.55, {46, 22, 10}}, {0.8, {60, 44, 22}},
-                                  {1.0, {63, 62, 50}}};
+const std::vector<Stop> planet = {
+    {0.0, {1, 0, 1}}, {0.25, {18, 6, 6}}, {0.55, {46, 22, 10}}, {0.8, {60, 44, 22}}, {1.0, {63, 62, 50}}};
 const std::vector<Stop> ring = {{0.0, {1, 1, 3}}, {0.4, {16, 18, 26}}, {0.75, {40, 42, 48}}, {1.0, {62, 62, 63}}};
-const std::vector<Stop> ice = {{0.0, {0, 1, 8}}, {0.3, {4, 18, 42}}, {0.55, {18, 42, 63}}, {0.62, {52, 62, 63}},
+const std::vector<Stop> ice = {{0.0, {0, 1, 8}},    {0.3, {4, 18, 42}},   {0.55, {18, 42, 63}}, {0.62, {52, 62, 63}},
                                {0.66, {6, 14, 34}}, {0.85, {16, 40, 60}}, {1.0, {58, 63, 63}}};
 
 // Planet and ring geometry, seen straight on: z points at the viewer.
@@ -75,7 +75,7 @@ Hit trace(double x, double y) {
   return h;
 }
 
-void paint_space(Canvas& c) {
+void paint_space(Canvas &c) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       const double n = fbm(x / 70.0, y / 50.0, 5, 5);
@@ -86,7 +86,7 @@ void paint_space(Canvas& c) {
   stars(c, 0x7171, 160, 0, 0, W, H, {63, 63, 63});
 }
 
-void paint_planet(Canvas& c) {
+void paint_planet(Canvas &c) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       Rgb sum{};
@@ -119,12 +119,14 @@ tga::Picture untitled() {
   paint_planet(c);
 
   const Mask title = rounded(text_mask("untitled", 7, 12), 2.3);
-  emboss(c, title, 160 - title.w / 2, -5, [](const Surface& s) {
-    const double t = s.v * 0.92 + 0.04 - s.ny * 0.25 + (s.light - 0.66) * 0.12;
-    return gradient(ice, std::clamp(t, 0.0, 1.0));
-  }, {2.2, 7.0, 2.0, {0, 0, 1}, 3.0});
-  lettering(c, "a mode13 production", 2, 160, 67, [](double v) { return gradient(ice, 0.98 - v * 0.45); },
-            {0, 0, 1}, 3);
+  emboss(c, title, 160 - title.w / 2, -5,
+         [](const Surface &s) {
+           const double t = s.v * 0.92 + 0.04 - s.ny * 0.25 + (s.light - 0.66) * 0.12;
+           return gradient(ice, std::clamp(t, 0.0, 1.0));
+         },
+         {2.2, 7.0, 2.0, {0, 0, 1}, 3.0});
+  lettering(
+      c, "a mode13 production", 2, 160, 67, [](double v) { return gradient(ice, 0.98 - v * 0.45); }, {0, 0, 1}, 3);
   return quantize(c, pal);
 }
 

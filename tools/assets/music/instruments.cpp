@@ -15,7 +15,10 @@ constexpr double kPi = std::numbers::pi;
 constexpr int kA1 = 21, kC4 = 48, kA4 = 57;
 
 double decay(double t, double tau) { return std::exp(-t / tau); }
-double smoothstep(double x) { x = std::clamp(x, 0.0, 1.0); return x * x * (3 - 2 * x); }
+double smoothstep(double x) {
+  x = std::clamp(x, 0.0, 1.0);
+  return x * x * (3 - 2 * x);
+}
 
 // A sine whose pitch falls from 150 Hz to 45 Hz, with a short click on top.
 Wave kick() {
@@ -162,9 +165,8 @@ Wave pluck() {
 // A 25 % pulse wave, the home computer sound that the arpeggio effect was made for.
 Wave chip() {
   constexpr int kPeriod = 100;
-  Wave w = synth::additive(44000, kPeriod, 4.0 * kPeriod / 44000, 0, 12000, [](int k, double) {
-    return std::sin(kPi * k * 0.25) / k;
-  });
+  Wave w = synth::additive(44000, kPeriod, 4.0 * kPeriod / 44000, 0, 12000,
+                           [](int k, double) { return std::sin(kPi * k * 0.25) / k; });
   synth::loop_tail(w, w.samples.size());
   synth::normalize(w, 0.97);
   return w;
@@ -174,13 +176,15 @@ Wave chip() {
 Wave bell() {
   Wave w;
   w.rate = 22000;
-  struct Partial { double ratio, level, tau; };
-  constexpr Partial kPartials[] = {{1.0, 1.0, 0.9}, {2.0, 0.5, 0.6}, {2.76, 0.45, 0.45}, {4.07, 0.3, 0.25},
-                                   {5.43, 0.2, 0.15}, {0.5, 0.25, 1.0}};
+  struct Partial {
+    double ratio, level, tau;
+  };
+  constexpr Partial kPartials[] = {{1.0, 1.0, 0.9},   {2.0, 0.5, 0.6},   {2.76, 0.45, 0.45},
+                                   {4.07, 0.3, 0.25}, {5.43, 0.2, 0.15}, {0.5, 0.25, 1.0}};
   for (int i = 0; i < 1.4 * w.rate; ++i) {
     const double t = i / w.rate;
     double s = 0;
-    for (const Partial& p : kPartials) s += p.level * std::sin(2 * kPi * 440 * p.ratio * t) * decay(t, p.tau);
+    for (const Partial &p : kPartials) s += p.level * std::sin(2 * kPi * 440 * p.ratio * t) * decay(t, p.tau);
     w.samples.push_back(s * std::min(1.0, t * 2000));
   }
   apply_envelope(w, [](double t) { return 1 - smoothstep((t - 1.2) / 0.2); });

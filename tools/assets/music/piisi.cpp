@@ -52,8 +52,21 @@ using score::transpose;
 using Bars = std::vector<std::string>;
 
 // CUE_CH plays nothing: it holds the score's speed changes and breaks, where a reader finds them.
-enum Channel : int { KICK_CH, SNARE_CH, HAT_CH, BASS_CH, PAD1_CH, PAD2_CH, PAD3_CH, LEAD_CH, ARP_CH, ECHO_CH, CRASH_CH,
-                     CUE_CH, CHANNELS };
+enum Channel : int {
+  KICK_CH,
+  SNARE_CH,
+  HAT_CH,
+  BASS_CH,
+  PAD1_CH,
+  PAD2_CH,
+  PAD3_CH,
+  LEAD_CH,
+  ARP_CH,
+  ECHO_CH,
+  CRASH_CH,
+  CUE_CH,
+  CHANNELS
+};
 
 // Pan positions 0 (left) .. 15 (right): drums and bass in the middle, strings spread wide,
 // arpeggios on the left answering the echo on the right.
@@ -62,34 +75,36 @@ constexpr uint8_t kPan[CHANNELS] = {8, 7, 10, 7, 3, 8, 12, 8, 4, 11, 6, 8};
 const std::string rest = held(".");
 
 // ---- drums ----------------------------------------------------------------------------------
-const std::string kick_four   = "C-4 . . . | C-4 . . . | C-4 . . . | C-4 . . .";
-const std::string kick_push   = "C-4 . . . | C-4 . . . | C-4 . . . | C-4 . C-4:v36 .";
-const std::string kick_half   = "C-4 . . . | . . . . | C-4 . . . | . . . .";
-const std::string snare_beat  = ". . . . | C-4 . . . | . . . . | C-4 . . .";
+const std::string kick_four = "C-4 . . . | C-4 . . . | C-4 . . . | C-4 . . .";
+const std::string kick_push = "C-4 . . . | C-4 . . . | C-4 . . . | C-4 . C-4:v36 .";
+const std::string kick_half = "C-4 . . . | . . . . | C-4 . . . | . . . .";
+const std::string snare_beat = ". . . . | C-4 . . . | . . . . | C-4 . . .";
 const std::string snare_ghost = ". . . . | C-4 . . . | . . . C-4:v14 | C-4 . . C-4:v18";
-const std::string snare_fill  = ". . . . | C-4 . . . | . . C-4:v28 . | C-4:v36 C-4:v44 C-4:v52 C-4";
-const std::string snare_roll  = "C-4:v10:Q03 .:Q03 C-4:v14:Q03 .:Q03 | C-4:v18:Q03 .:Q03 C-4:v22:Q03 .:Q03 | "
-                                "C-4:v28:Q02 .:Q02 C-4:v34:Q02 .:Q02 | C-4:v42:Q02 .:Q02 C-4:v50:Q02 C-4:v58:Q02";
-const std::string hats_off    = ". . C-4 . | . . C-4 . | . . C-4 . | . . C-4 .";
-const std::string hats_soft   = ". . C-4:v14 . | . . C-4:v16 . | . . C-4:v18 . | . . C-4:v20 C-4:v10";
-const std::string hats_run    = "C-4:v42 C-4:v22 C-4:i04 C-4:v22 | C-4:v42 C-4:v22 C-4:i04 C-4:v22 | "
-                                "C-4:v42 C-4:v22 C-4:i04 C-4:v22 | C-4:v42 C-4:v22 C-4:i04 C-4:v30";
-const std::string crash       = held("C-4");
+const std::string snare_fill = ". . . . | C-4 . . . | . . C-4:v28 . | C-4:v36 C-4:v44 C-4:v52 C-4";
+const std::string snare_roll =
+    "C-4:v10:Q03 .:Q03 C-4:v14:Q03 .:Q03 | C-4:v18:Q03 .:Q03 C-4:v22:Q03 .:Q03 | "
+    "C-4:v28:Q02 .:Q02 C-4:v34:Q02 .:Q02 | C-4:v42:Q02 .:Q02 C-4:v50:Q02 C-4:v58:Q02";
+const std::string hats_off = ". . C-4 . | . . C-4 . | . . C-4 . | . . C-4 .";
+const std::string hats_soft = ". . C-4:v14 . | . . C-4:v16 . | . . C-4:v18 . | . . C-4:v20 C-4:v10";
+const std::string hats_run =
+    "C-4:v42 C-4:v22 C-4:i04 C-4:v22 | C-4:v42 C-4:v22 C-4:i04 C-4:v22 | "
+    "C-4:v42 C-4:v22 C-4:i04 C-4:v22 | C-4:v42 C-4:v22 C-4:i04 C-4:v30";
+const std::string crash = held("C-4");
 
 // ---- bass: octave eighths on the root, with a pickup into the next bar ------------------------
-const std::string bass_a      = "A-1 . A-2 . | A-1 . A-2 . | A-1 . A-2 . | A-1 . A-2 A-1";
-const std::string bass_f      = transpose(bass_a, -4);
-const std::string bass_c      = transpose(bass_a, +3);
-const std::string bass_g      = transpose(bass_a, -2);
-const std::string bass_e      = "E-1 . E-2 . | E-1 . E-2 . | E-1 . E-2 . | G#1 . B-1 . ";
-const std::string bass_d      = transpose(bass_a, +5);
+const std::string bass_a = "A-1 . A-2 . | A-1 . A-2 . | A-1 . A-2 . | A-1 . A-2 A-1";
+const std::string bass_f = transpose(bass_a, -4);
+const std::string bass_c = transpose(bass_a, +3);
+const std::string bass_g = transpose(bass_a, -2);
+const std::string bass_e = "E-1 . E-2 . | E-1 . E-2 . | E-1 . E-2 . | G#1 . B-1 . ";
+const std::string bass_d = transpose(bass_a, +5);
 // In the break the bass holds and glides from root to root.
-const std::string glide_f     = "F-1 . . . | . . . . | . . . . | . . F-2:v40 .";
-const std::string glide_g     = "G-1:G18 . . . | . . . . | . . . . | . . G-2:v40 .";
-const std::string glide_a     = "A-1:G18 . . . | . . . . | . . A-2:v40 . | A-1 . . .";
-const std::string glide_a2    = "A-1 . . . | . . . . | G-1:G10 . . . | . . . .";
-const std::string glide_e     = "E-1 . . . | . . . . | . . . . | . . E-2:v40 .";
-const std::string glide_e2    = "E-1 . E-2 . | E-1 . E-2 . | E-1 . E-2 . | E-1 E-2 E-1 E-2";
+const std::string glide_f = "F-1 . . . | . . . . | . . . . | . . F-2:v40 .";
+const std::string glide_g = "G-1:G18 . . . | . . . . | . . . . | . . G-2:v40 .";
+const std::string glide_a = "A-1:G18 . . . | . . . . | . . A-2:v40 . | A-1 . . .";
+const std::string glide_a2 = "A-1 . . . | . . . . | G-1:G10 . . . | . . . .";
+const std::string glide_e = "E-1 . . . | . . . . | . . . . | . . E-2:v40 .";
+const std::string glide_e2 = "E-1 . E-2 . | E-1 . E-2 . | E-1 . E-2 . | E-1 E-2 E-1 E-2";
 
 // ---- strings: one chord a bar, three voices; a voice that keeps its note is not struck again --
 const std::map<std::string, std::vector<std::string>> voicing = {
@@ -104,13 +119,13 @@ struct Chord {
 };
 
 // `before` is the chord the strings hold when the pattern begins: a voice that keeps its note is not struck again.
-std::vector<Part> strings_for(const std::vector<Chord>& chords, int volume, const std::string& before = "") {
+std::vector<Part> strings_for(const std::vector<Chord> &chords, int volume, const std::string &before = "") {
   std::vector<Part> parts;
   for (int voice = 0; voice < 3; ++voice) {
     Part part{PAD1_CH + voice, PAD, {}};
     std::string last = before.empty() ? "" : voicing.at(before).at(voice);
-    for (const Chord& chord : chords) {
-      const std::string& note = voicing.at(chord.name).at(voice);
+    for (const Chord &chord : chords) {
+      const std::string &note = voicing.at(chord.name).at(voice);
       part.bars.push_back(held(note == last ? "." : note + ":v" + std::to_string(volume), chord.rows));
       last = note;
     }
@@ -120,20 +135,20 @@ std::vector<Part> strings_for(const std::vector<Chord>& chords, int volume, cons
 }
 
 // One chord a bar.
-std::vector<Part> strings(const std::vector<std::string>& chords, int volume) {
+std::vector<Part> strings(const std::vector<std::string> &chords, int volume) {
   std::vector<Chord> bars;
-  for (const std::string& c : chords) bars.push_back({c});
+  for (const std::string &c : chords) bars.push_back({c});
   return strings_for(bars, volume);
 }
 
 // ---- pluck: broken chords in sixteenths, accent on each beat -----------------------------------
 const std::string pluck_am = "A-4:v40 C-5 E-5 A-5 | E-5:v36 C-5 A-4 C-5 | E-5:v40 A-5 C-6 A-5 | E-5:v36 C-5 E-5 C-5";
-const std::string pluck_f  = "F-4:v40 A-4 C-5 F-5 | C-5:v36 A-4 F-4 A-4 | C-5:v40 F-5 A-5 F-5 | C-5:v36 A-4 C-5 A-4";
-const std::string pluck_c  = "E-4:v40 G-4 C-5 E-5 | C-5:v36 G-4 E-4 G-4 | C-5:v40 E-5 G-5 E-5 | C-5:v36 G-4 C-5 G-4";
-const std::string pluck_g  = "D-4:v40 G-4 B-4 D-5 | B-4:v36 G-4 D-4 G-4 | B-4:v40 D-5 G-5 D-5 | B-4:v36 G-4 B-4 D-5";
-const std::string pluck_e  = "E-4:v40 G#4 B-4 E-5 | B-4:v36 G#4 E-4 G#4 | B-4:v40 E-5 G#5 E-5 | B-4:v36 G#4 B-4 D-5";
+const std::string pluck_f = "F-4:v40 A-4 C-5 F-5 | C-5:v36 A-4 F-4 A-4 | C-5:v40 F-5 A-5 F-5 | C-5:v36 A-4 C-5 A-4";
+const std::string pluck_c = "E-4:v40 G-4 C-5 E-5 | C-5:v36 G-4 E-4 G-4 | C-5:v40 E-5 G-5 E-5 | C-5:v36 G-4 C-5 G-4";
+const std::string pluck_g = "D-4:v40 G-4 B-4 D-5 | B-4:v36 G-4 D-4 G-4 | B-4:v40 D-5 G-5 D-5 | B-4:v36 G-4 B-4 D-5";
+const std::string pluck_e = "E-4:v40 G#4 B-4 E-5 | B-4:v36 G#4 E-4 G#4 | B-4:v40 E-5 G#5 E-5 | B-4:v36 G#4 B-4 D-5";
 // The same figures thrown from side to side, for the break.
-std::string ping_pong(const std::string& bar) {
+std::string ping_pong(const std::string &bar) {
   std::string out;
   int beat = 0;
   for (size_t at = 0, next; at < bar.size(); at = next + 1) {
@@ -150,7 +165,7 @@ std::string ping_pong(const std::string& bar) {
 }
 
 // ---- chip: the tracker arpeggio, a chord in one channel -----------------------------------------
-std::string chip_arp(const std::string& root, const std::string& steps) {
+std::string chip_arp(const std::string &root, const std::string &steps) {
   const std::string j = ":J" + steps;
   return root + j + " ." + j + " ." + j + " ." + j + " | ." + j + " ." + j + " " + root + ":v20" + j + " ." + j +
          " | " + root + j + " ." + j + " ." + j + " ." + j + " | ." + j + " ." + j + " " + root + ":v20" + j + " ." + j;
@@ -203,21 +218,20 @@ const Bars bells_second = {
 };
 
 // The bar with one more column on its first row, e.g. a panning command.
-std::string on_first(const std::string& bar, const std::string& column) {
+std::string on_first(const std::string &bar, const std::string &column) {
   const size_t end = bar.find(' ');
   return bar.substr(0, end) + ":" + column + bar.substr(end);
 }
 
-std::vector<Part> with(std::vector<Part> parts, const std::vector<Part>& more) {
+std::vector<Part> with(std::vector<Part> parts, const std::vector<Part> &more) {
   parts.insert(parts.end(), more.begin(), more.end());
   return parts;
 }
 
-
 // ==== the show's score ============================================================================
 
 // The rows with one more column on every note, e.g. another instrument than the part's.
-std::string on_notes(const std::string& bar, const std::string& column) {
+std::string on_notes(const std::string &bar, const std::string &column) {
   std::string out;
   std::istringstream in(bar);
   for (std::string t; in >> t;) {
@@ -228,7 +242,7 @@ std::string on_notes(const std::string& bar, const std::string& column) {
 }
 
 // A note, then `rows - 1` rows that carry `effect` on, e.g. a volume slide that lets it ring out.
-std::string carried(const std::string& note, int rows, const std::string& effect) {
+std::string carried(const std::string &note, int rows, const std::string &effect) {
   std::string out = note;
   for (int i = 1; i < rows; ++i) out += " .:" + effect;
   return out;
@@ -236,7 +250,7 @@ std::string carried(const std::string& note, int rows, const std::string& effect
 
 // The chip climbing through the build in minor thirds, gliding to each new note on its beat and
 // louder row by row, into the drop.
-std::string riser(const std::vector<std::string>& notes, int rows_each, int from_volume, int to_volume) {
+std::string riser(const std::vector<std::string> &notes, int rows_each, int from_volume, int to_volume) {
   const int rows = static_cast<int>(notes.size()) * rows_each;
   std::string out;
   for (int i = 0; i < rows; ++i) {
@@ -255,65 +269,78 @@ std::string riser(const std::vector<std::string>& notes, int rows_each, int from
 // the odd length (ten rows of 7 ticks) is not heard.
 s3m::Pattern opening() {
   return score::pattern(with(
-      {
-          {CUE_CH, 0, {".:A07 . . . | . . . . | . .:C00"}},
-          {BASS_CH, BASS, {"A-1:v26 . . . | . . . . | . ."}},
-          {ECHO_CH, BELL, {"A-5:v40 . . . | C-6:v28 . . . | E-6:v24 ."}},
-          {ARP_CH, PLUCK, {". . E-4:v20 . | . . A-4:v22 . | . C-5:v24"}},
-      },
-      strings_for({{"Am", 10}}, 34)), 10);
+                            {
+                                {CUE_CH, 0, {".:A07 . . . | . . . . | . .:C00"}},
+                                {BASS_CH, BASS, {"A-1:v26 . . . | . . . . | . ."}},
+                                {ECHO_CH, BELL, {"A-5:v40 . . . | C-6:v28 . . . | E-6:v24 ."}},
+                                {ARP_CH, PLUCK, {". . E-4:v20 . | . . A-4:v22 . | . C-5:v24"}},
+                            },
+                            strings_for({{"Am", 10}}, 34)),
+                        10);
 }
 
 // 70..154, the grey tunnel: a low boom and a wash on its first frame, then plucks climb through F.
 s3m::Pattern tunnel() {
   return score::pattern(with(
-      {
-          {CUE_CH, 0, {". . . . | . . . . | . . . .:C00"}},
-          {KICK_CH, KICK, {"C-3:v56 . . . | . . . . | . . . ."}},
-          {CRASH_CH, CRASH, {"C-4:v18 . . . | . . . . | . . . ."}},
-          {BASS_CH, BASS, {"F-1:v40 . . . | . . . . | . . F-2:v24 ."}},
-          {ECHO_CH, BELL, {"C-6:v34 . . . | A-5:v26 . . . | F-5:v24 . G-5:v22 ."}},
-          {ARP_CH, PLUCK, {"F-4:v24 . A-4:v22 . | C-5:v26 . F-5:v24 . | A-5:v28 . C-6:v26 ."}},
-      },
-      strings_for({{"F", 12}}, 36, "Am")), 12);
+                            {
+                                {CUE_CH, 0, {". . . . | . . . . | . . . .:C00"}},
+                                {KICK_CH, KICK, {"C-3:v56 . . . | . . . . | . . . ."}},
+                                {CRASH_CH, CRASH, {"C-4:v18 . . . | . . . . | . . . ."}},
+                                {BASS_CH, BASS, {"F-1:v40 . . . | . . . . | . . F-2:v24 ."}},
+                                {ECHO_CH, BELL, {"C-6:v34 . . . | A-5:v26 . . . | F-5:v24 . G-5:v22 ."}},
+                                {ARP_CH, PLUCK, {"F-4:v24 . A-4:v22 . | C-5:v26 . F-5:v24 . | A-5:v28 . C-6:v26 ."}},
+                            },
+                            strings_for({{"F", 12}}, 36, "Am")),
+                        12);
 }
 
 // 154..354, the build under the plaid, from its first frame: the kick at speed 8, bass and plucks,
 // a snare that thickens into a roll, and the chip rising throughout. Its last beat is a gap (4 rows
 // of 10 ticks) that leaves the strings and the riser alone before the drop.
 s3m::Pattern build_up() {
-  return score::pattern(with(
-      {
-          {CUE_CH, 0, {".:A08 . . . | . . . . | . . . . | . . . . | . . . . | .:A0A . . .:C00"}},
-          {KICK_CH, KICK, {"C-4:v40 . . . | C-4:v44 . . . | C-4:v48 . . . | C-4:v52 . . . | C-4:v56 . . . | . . . ."}},
-          {SNARE_CH, SNARE, {". . . . | . . . . | C-4:v16 . C-4:v20 . | C-4:v24 . C-4:v28 C-4:v30 | "
-                             "C-4:v34:Q03 .:Q03 C-4:v44:Q02 .:Q01 | . . . ."}},
-          {HAT_CH, HAT, {". . C-4:v14 . | . . C-4:v18 . | . . C-4:v22 . | . . C-4:v26 C-4:v14 | "
-                         "C-4:v30 C-4:v18 C-4:v34 C-4:v22 | . . . ."}},
-          {BASS_CH, BASS, {"F-1 . F-2 . | F-1 . F-2 . | G-1 . G-2 . | G-1 . G-2 . | E-1 . E-2 . | ^^ . . ."}},
-          {ARP_CH, PLUCK, {score::first_rows(pluck_f, 8), score::first_rows(pluck_g, 8), score::first_rows(pluck_e, 4),
-                           ". . . ."}},
-          {LEAD_CH, LEAD, {riser({"E-4", "G-4", "A#4", "C#5", "E-5", "G-5"}, 4, 8, 40)}},
-      },
-      strings_for({{"F", 8}, {"G", 8}, {"E", 8}}, 30, "F")), 24);
+  return score::pattern(
+      with(
+          {
+              {CUE_CH, 0, {".:A08 . . . | . . . . | . . . . | . . . . | . . . . | .:A0A . . .:C00"}},
+              {KICK_CH,
+               KICK,
+               {"C-4:v40 . . . | C-4:v44 . . . | C-4:v48 . . . | C-4:v52 . . . | C-4:v56 . . . | . . . ."}},
+              {SNARE_CH,
+               SNARE,
+               {". . . . | . . . . | C-4:v16 . C-4:v20 . | C-4:v24 . C-4:v28 C-4:v30 | "
+                "C-4:v34:Q03 .:Q03 C-4:v44:Q02 .:Q01 | . . . ."}},
+              {HAT_CH,
+               HAT,
+               {". . C-4:v14 . | . . C-4:v18 . | . . C-4:v22 . | . . C-4:v26 C-4:v14 | "
+                "C-4:v30 C-4:v18 C-4:v34 C-4:v22 | . . . ."}},
+              {BASS_CH, BASS, {"F-1 . F-2 . | F-1 . F-2 . | G-1 . G-2 . | G-1 . G-2 . | E-1 . E-2 . | ^^ . . ."}},
+              {ARP_CH,
+               PLUCK,
+               {score::first_rows(pluck_f, 8), score::first_rows(pluck_g, 8), score::first_rows(pluck_e, 4),
+                ". . . ."}},
+              {LEAD_CH, LEAD, {riser({"E-4", "G-4", "A#4", "C#5", "E-5", "G-5"}, 4, 8, 40)}},
+          },
+          strings_for({{"F", 8}, {"G", 8}, {"E", 8}}, 30, "F")),
+      24);
 }
 
 // 354..494, the title card: crash, kick, bass, chip and the strings at once. Three beats of it, then
 // a stop (a beat of 11-tick rows) in which the lead picks up into the theme.
 s3m::Pattern drop() {
   return score::pattern(with(
-      {
-          {CUE_CH, 0, {".:A08 . . . | . . . . | . . . . | .:A0B . . .:C00"}},
-          {CRASH_CH, CRASH, {"C-4:v64 . . . | . . . . | . . . . | . . . ."}},
-          {KICK_CH, KICK, {"C-4 . . . | C-4 . . . | C-4 . . . | . . . ."}},
-          {SNARE_CH, SNARE, {". . . . | C-4 . . . | . . C-4:v30 . | . . . ."}},
-          {HAT_CH, HAT, {score::first_rows(hats_run, 12) + " . . . ."}},
-          {BASS_CH, BASS, {"A-1 . A-2 . | A-1 . A-2 . | A-1 . A-2 . | A-1 . . ."}},
-          {ARP_CH, CHIP, {score::first_rows(chip_arp("A-4", "37"), 12) + " ^^ . . ."}},
-          {LEAD_CH, LEAD, {"^^ . . . | . . . . | . . . . | . . C-5:v40 D-5"}},
-          {ECHO_CH, BELL, {"A-5:v40 . . . | . . . . | . . . . | E-5:v30 . . ."}},
-      },
-      strings_for({{"Am", 16}}, 40, "E")), 16);
+                            {
+                                {CUE_CH, 0, {".:A08 . . . | . . . . | . . . . | .:A0B . . .:C00"}},
+                                {CRASH_CH, CRASH, {"C-4:v64 . . . | . . . . | . . . . | . . . ."}},
+                                {KICK_CH, KICK, {"C-4 . . . | C-4 . . . | C-4 . . . | . . . ."}},
+                                {SNARE_CH, SNARE, {". . . . | C-4 . . . | . . C-4:v30 . | . . . ."}},
+                                {HAT_CH, HAT, {score::first_rows(hats_run, 12) + " . . . ."}},
+                                {BASS_CH, BASS, {"A-1 . A-2 . | A-1 . A-2 . | A-1 . A-2 . | A-1 . . ."}},
+                                {ARP_CH, CHIP, {score::first_rows(chip_arp("A-4", "37"), 12) + " ^^ . . ."}},
+                                {LEAD_CH, LEAD, {"^^ . . . | . . . . | . . . . | . . C-5:v40 D-5"}},
+                                {ECHO_CH, BELL, {"A-5:v40 . . . | . . . . | . . . . | E-5:v30 . . ."}},
+                            },
+                            strings_for({{"Am", 16}}, 40, "E")),
+                        16);
 }
 
 // 494..990, the theme through the flag plasma, the warp tunnel and the wave bands: 62 rows at speed 8,
@@ -328,57 +355,69 @@ const Bars theme_show = {
 
 s3m::Pattern theme_for_show() {
   const std::string chip = "i" + std::to_string(CHIP);
-  return score::pattern(with(
-      {
-          {CUE_CH, 0, {".:A08 . . . | . . . . | . . . . | . . . .", rest, rest,
-                       ". . . . | . . . . | . . . . | . .:C00"}},
-          {KICK_CH, KICK, {kick_four, kick_four, kick_four, score::first_rows(kick_push, 14)}},
-          {SNARE_CH, SNARE, {snare_beat, snare_ghost, snare_beat, score::first_rows(snare_fill, 14)}},
-          {HAT_CH, HAT, {hats_run, hats_run, hats_run, score::first_rows(hats_run, 14)}},
-          {BASS_CH, BASS, {bass_a, bass_f, bass_c, score::first_rows(bass_g, 14)}},
-          {LEAD_CH, LEAD, theme_show},
-          {ARP_CH, PLUCK, {on_first(pluck_am, "S84"),
-                           score::first_rows(pluck_f, 9) + " " +
-                               on_notes("F-4:J47 .:J47 .:J47 | .:J47 .:J47 F-4:v20:J47 .:J47", chip),
-                           on_notes("C-5:J47 .:J47 .:J47 .:J47 | .:J47", chip) + " " + score::rows_from(pluck_c, 5),
-                           score::first_rows(pluck_g, 14)}},
-          {CRASH_CH, CRASH, {crash, ". . . . | . . . . | . C-4:v30 . . | . . . .",
-                             ". . . . | . C-4:v30 . . | . . . . | . . . .", score::first_rows(rest, 14)}},
-      },
-      strings_for({{"Am"}, {"F"}, {"C"}, {"G", 14}}, 24, "Am")), 62);
+  return score::pattern(
+      with(
+          {
+              {CUE_CH,
+               0,
+               {".:A08 . . . | . . . . | . . . . | . . . .", rest, rest, ". . . . | . . . . | . . . . | . .:C00"}},
+              {KICK_CH, KICK, {kick_four, kick_four, kick_four, score::first_rows(kick_push, 14)}},
+              {SNARE_CH, SNARE, {snare_beat, snare_ghost, snare_beat, score::first_rows(snare_fill, 14)}},
+              {HAT_CH, HAT, {hats_run, hats_run, hats_run, score::first_rows(hats_run, 14)}},
+              {BASS_CH, BASS, {bass_a, bass_f, bass_c, score::first_rows(bass_g, 14)}},
+              {LEAD_CH, LEAD, theme_show},
+              {ARP_CH,
+               PLUCK,
+               {on_first(pluck_am, "S84"),
+                score::first_rows(pluck_f, 9) + " " +
+                    on_notes("F-4:J47 .:J47 .:J47 | .:J47 .:J47 F-4:v20:J47 .:J47", chip),
+                on_notes("C-5:J47 .:J47 .:J47 .:J47 | .:J47", chip) + " " + score::rows_from(pluck_c, 5),
+                score::first_rows(pluck_g, 14)}},
+              {CRASH_CH,
+               CRASH,
+               {crash, ". . . . | . . . . | . C-4:v30 . . | . . . .", ". . . . | . C-4:v30 . . | . . . . | . . . .",
+                score::first_rows(rest, 14)}},
+          },
+          strings_for({{"Am"}, {"F"}, {"C"}, {"G", 14}}, 24, "Am")),
+      62);
 }
 
 // 990..1060, the nut: a breath on E. The band stops, the lead bends up to G#, the bell rings and a
 // snare roll swells into the climax; rows of 10 ticks, slower than the theme, as one breathes in.
 s3m::Pattern breath() {
   return score::pattern(with(
-      {
-          {CUE_CH, 0, {".:A0A . . . | . . .:C00"}},
-          {BASS_CH, BASS, {"E-1:v44 . . . | . . ."}},
-          {LEAD_CH, LEAD, {"G#5:G30 .:H35 .:H35 .:H35 | .:K02 .:K02 .:K04"}},
-          {ECHO_CH, BELL, {"B-5:v44 . . . | E-6:v26 . ."}},
-          {ARP_CH, PLUCK, {"E-5:v30 . B-4:v24 . | G#4:v22 . E-4:v20"}},
-          {SNARE_CH, SNARE, {". . . . | C-4:v18:Q02 .:v30:Q02 .:v44:Q01"}},
-      },
-      strings_for({{"E", 7}}, 30, "G")), 7);
+                            {
+                                {CUE_CH, 0, {".:A0A . . . | . . .:C00"}},
+                                {BASS_CH, BASS, {"E-1:v44 . . . | . . ."}},
+                                {LEAD_CH, LEAD, {"G#5:G30 .:H35 .:H35 .:H35 | .:K02 .:K02 .:K04"}},
+                                {ECHO_CH, BELL, {"B-5:v44 . . . | E-6:v26 . ."}},
+                                {ARP_CH, PLUCK, {"E-5:v30 . B-4:v24 . | G#4:v22 . E-4:v20"}},
+                                {SNARE_CH, SNARE, {". . . . | C-4:v18:Q02 .:v30:Q02 .:v44:Q01"}},
+                            },
+                            strings_for({{"E", 7}}, 30, "G")),
+                        7);
 }
 
 // 1060..1260, the climax under the rotozoom: the lead at its highest over F, G and E, the chip
 // arpeggios, and two beats broadening (rows of 9 ticks) onto the last chord.
 s3m::Pattern climax() {
-  return score::pattern(with(
-      {
-          {CUE_CH, 0, {".:A08 . . . | . . . . | . . . . | . . . . | .:A09 . . . | . . . .:C00"}},
-          {CRASH_CH, CRASH, {"C-4:v56 . . . | . . . . | C-4:v32 . . . | . . . . | C-4:v36 . . . | . . . ."}},
-          {KICK_CH, KICK, {kick_four + " C-4 . . . | C-4 . C-4:v40 ."}},
-          {SNARE_CH, SNARE, {snare_beat + " C-4:v30 . C-4:v36 . | C-4:v42 C-4:v48 C-4:v54 C-4:v62"}},
-          {HAT_CH, HAT, {hats_run + " . . C-4 . | . . C-4 ."}},
-          {BASS_CH, BASS, {"F-1 . F-2 . | F-1 . F-2 . | G-1 . G-2 . | G-1 . G-2 . | E-1 . E-2 . | G#1 . B-1 ."}},
-          {LEAD_CH, LEAD, {"C-6 . . . | A-5 . C-6 . | D-6 . . . | B-5 . G-5 . | B-5 . G#5 . | B-5 . D-6 ."}},
-          {ARP_CH, CHIP, {score::first_rows(chip_arp("F-4", "47"), 8), score::first_rows(chip_arp("G-4", "47"), 8),
-                          score::first_rows(chip_arp("E-4", "47"), 8)}},
-      },
-      strings_for({{"F", 8}, {"G", 8}, {"E", 8}}, 30, "E")), 24);
+  return score::pattern(
+      with(
+          {
+              {CUE_CH, 0, {".:A08 . . . | . . . . | . . . . | . . . . | .:A09 . . . | . . . .:C00"}},
+              {CRASH_CH, CRASH, {"C-4:v56 . . . | . . . . | C-4:v32 . . . | . . . . | C-4:v36 . . . | . . . ."}},
+              {KICK_CH, KICK, {kick_four + " C-4 . . . | C-4 . C-4:v40 ."}},
+              {SNARE_CH, SNARE, {snare_beat + " C-4:v30 . C-4:v36 . | C-4:v42 C-4:v48 C-4:v54 C-4:v62"}},
+              {HAT_CH, HAT, {hats_run + " . . C-4 . | . . C-4 ."}},
+              {BASS_CH, BASS, {"F-1 . F-2 . | F-1 . F-2 . | G-1 . G-2 . | G-1 . G-2 . | E-1 . E-2 . | G#1 . B-1 ."}},
+              {LEAD_CH, LEAD, {"C-6 . . . | A-5 . C-6 . | D-6 . . . | B-5 . G-5 . | B-5 . G#5 . | B-5 . D-6 ."}},
+              {ARP_CH,
+               CHIP,
+               {score::first_rows(chip_arp("F-4", "47"), 8), score::first_rows(chip_arp("G-4", "47"), 8),
+                score::first_rows(chip_arp("E-4", "47"), 8)}},
+          },
+          strings_for({{"F", 8}, {"G", 8}, {"E", 8}}, 30, "E")),
+      24);
 }
 
 // 1260..1330, the greetings: A major struck once, the plucks strummed, and every voice that would
@@ -426,12 +465,13 @@ s3m::Pattern build() {
       strings({"Am", "F", "G", "E"}, 28)));
 }
 
-s3m::Pattern theme(const Bars& lead, const std::vector<std::string>& chords, bool first, bool with_crash) {
-  std::map<std::string, std::string> bass = {{"Am", bass_a}, {"F", bass_f}, {"C", bass_c}, {"G", bass_g}, {"E", bass_e}};
-  std::map<std::string, std::string> pluck = {{"Am", pluck_am}, {"F", pluck_f}, {"C", pluck_c}, {"G", pluck_g},
-                                              {"E", pluck_e}};
+s3m::Pattern theme(const Bars &lead, const std::vector<std::string> &chords, bool first, bool with_crash) {
+  std::map<std::string, std::string> bass = {
+      {"Am", bass_a}, {"F", bass_f}, {"C", bass_c}, {"G", bass_g}, {"E", bass_e}};
+  std::map<std::string, std::string> pluck = {
+      {"Am", pluck_am}, {"F", pluck_f}, {"C", pluck_c}, {"G", pluck_g}, {"E", pluck_e}};
   Bars bass_bars, pluck_bars;
-  for (const std::string& c : chords) {
+  for (const std::string &c : chords) {
     bass_bars.push_back(bass.at(c));
     pluck_bars.push_back(pluck.at(c));
   }
@@ -449,11 +489,11 @@ s3m::Pattern theme(const Bars& lead, const std::vector<std::string>& chords, boo
       strings(chords, 24)));
 }
 
-s3m::Pattern bridge(const Bars& lead, const std::vector<std::string>& chords, const Bars& arps, bool last) {
-  std::map<std::string, std::string> bass = {{"Dm", bass_d}, {"Am", bass_a}, {"F", bass_f}, {"C", bass_c},
-                                             {"G", bass_g}, {"E", bass_e}};
+s3m::Pattern bridge(const Bars &lead, const std::vector<std::string> &chords, const Bars &arps, bool last) {
+  std::map<std::string, std::string> bass = {{"Dm", bass_d}, {"Am", bass_a}, {"F", bass_f},
+                                             {"C", bass_c},  {"G", bass_g},  {"E", bass_e}};
   Bars bass_bars;
-  for (const std::string& c : chords) bass_bars.push_back(bass.at(c));
+  for (const std::string &c : chords) bass_bars.push_back(bass.at(c));
   return score::pattern(with(
       {
           {KICK_CH, KICK, {kick_four, kick_four, kick_four, last ? kick_half : kick_push}},
@@ -509,9 +549,9 @@ s3m::Pattern outro(int loop_order) {
 }
 
 // The echo channel repeats the lead a dotted eighth later, softer and on the other side.
-void add_echo(s3m::Pattern& p, const s3m::Pattern& before) {
-  score::set_channel_cells(p, ECHO_CH, score::echo(score::channel_cells(before, LEAD_CH),
-                                                   score::channel_cells(p, LEAD_CH), 3, 18));
+void add_echo(s3m::Pattern &p, const s3m::Pattern &before) {
+  score::set_channel_cells(p, ECHO_CH,
+                           score::echo(score::channel_cells(before, LEAD_CH), score::channel_cells(p, LEAD_CH), 3, 18));
 }
 
 }  // namespace
@@ -527,8 +567,27 @@ s3m::Module module() {
     m.channels.push_back({static_cast<uint8_t>(ch % 2 ? 8 + ch / 2 : ch / 2), kPan[ch]});
   m.samples = instruments();
 
-  enum { OPENING, TUNNEL, BUILD_UP, DROP, SHOW_THEME, BREATH, CLIMAX, GREETING,
-         INTRO, BUILD, THEME1, THEME2, BRIDGE1, BRIDGE2, BREAK1, BREAK2, RETURN1, RETURN2, OUTRO };
+  enum {
+    OPENING,
+    TUNNEL,
+    BUILD_UP,
+    DROP,
+    SHOW_THEME,
+    BREATH,
+    CLIMAX,
+    GREETING,
+    INTRO,
+    BUILD,
+    THEME1,
+    THEME2,
+    BRIDGE1,
+    BRIDGE2,
+    BREAK1,
+    BREAK2,
+    RETURN1,
+    RETURN2,
+    OUTRO
+  };
   m.patterns.resize(OUTRO + 1);
   m.patterns[OPENING] = opening();
   m.patterns[TUNNEL] = tunnel();
@@ -545,12 +604,12 @@ s3m::Module module() {
   m.patterns[BUILD] = build();
   m.patterns[THEME1] = theme(theme_first, {"Am", "F", "C", "G"}, true, true);
   m.patterns[THEME2] = theme(theme_answer, {"Am", "F", "G", "E"}, false, false);
-  m.patterns[BRIDGE1] = bridge(bridge_first, {"Dm", "Am", "F", "E"},
-                               {chip_arp("D-5", "37"), chip_arp("A-4", "37"), chip_arp("F-4", "47"),
-                                chip_arp("E-4", "47")}, false);
-  m.patterns[BRIDGE2] = bridge(bridge_second, {"Dm", "G", "C", "E"},
-                               {chip_arp("D-5", "37"), chip_arp("G-4", "47"), chip_arp("C-5", "47"),
-                                chip_arp("E-4", "47")}, true);
+  m.patterns[BRIDGE1] =
+      bridge(bridge_first, {"Dm", "Am", "F", "E"},
+             {chip_arp("D-5", "37"), chip_arp("A-4", "37"), chip_arp("F-4", "47"), chip_arp("E-4", "47")}, false);
+  m.patterns[BRIDGE2] =
+      bridge(bridge_second, {"Dm", "G", "C", "E"},
+             {chip_arp("D-5", "37"), chip_arp("G-4", "47"), chip_arp("C-5", "47"), chip_arp("E-4", "47")}, true);
   m.patterns[BREAK1] = break_first();
   m.patterns[BREAK2] = break_second();
   m.patterns[RETURN1] = theme(theme_first, {"Am", "F", "C", "G"}, true, true);
@@ -561,8 +620,8 @@ s3m::Module module() {
   add_echo(m.patterns[OUTRO], m.patterns[RETURN2]);
 
   // The show's score once, then the song over and over: the loop comes round to the song's intro.
-  m.orders = {OPENING, TUNNEL, BUILD_UP, DROP, SHOW_THEME, BREATH, CLIMAX, GREETING,
-              INTRO, BUILD, THEME1, THEME2, BRIDGE1, BRIDGE2, BREAK1, BREAK2, RETURN1, RETURN2, OUTRO};
+  m.orders = {OPENING, TUNNEL, BUILD_UP, DROP,    SHOW_THEME, BREATH, CLIMAX,  GREETING, INTRO, BUILD,
+              THEME1,  THEME2, BRIDGE1,  BRIDGE2, BREAK1,     BREAK2, RETURN1, RETURN2,  OUTRO};
   return m;
 }
 

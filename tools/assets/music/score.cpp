@@ -7,9 +7,9 @@
 namespace score {
 namespace {
 
-constexpr const char* kNoteNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
+constexpr const char *kNoteNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
 
-[[noreturn]] void bad(std::string_view token, const char* why) {
+[[noreturn]] void bad(std::string_view token, const char *why) {
   throw std::invalid_argument("score: bad token \"" + std::string(token) + "\": " + why);
 }
 
@@ -87,22 +87,22 @@ s3m::Cell parse_cell(std::string_view token, int instrument) {
 
 std::vector<s3m::Cell> parse_rows(std::string_view text, int instrument) {
   std::vector<s3m::Cell> rows;
-  for (const std::string& t : tokens(text)) rows.push_back(parse_cell(t, instrument));
+  for (const std::string &t : tokens(text)) rows.push_back(parse_cell(t, instrument));
   return rows;
 }
 
-s3m::Pattern pattern(const std::vector<Part>& parts, int rows) {
+s3m::Pattern pattern(const std::vector<Part> &parts, int rows) {
   if (rows < 1 || rows > s3m::kRowsPerPattern)
     throw std::invalid_argument("score: a pattern has 1 to 64 rows, not " + std::to_string(rows));
   s3m::Pattern p;
   bool breaks = rows == s3m::kRowsPerPattern;
   std::vector<bool> used(s3m::kMaxChannels, false);
-  for (const Part& part : parts) {
+  for (const Part &part : parts) {
     if (part.channel < 0 || part.channel >= s3m::kMaxChannels || used[part.channel])
       throw std::invalid_argument("score: channel " + std::to_string(part.channel) + " given twice or out of range");
     used[part.channel] = true;
     std::vector<s3m::Cell> cells;
-    for (const std::string& bar : part.bars) {
+    for (const std::string &bar : part.bars) {
       const std::vector<s3m::Cell> r = parse_rows(bar, part.instrument);
       cells.insert(cells.end(), r.begin(), r.end());
     }
@@ -146,7 +146,7 @@ std::string rows_from(std::string_view bar, int from) {
 
 std::string transpose(std::string_view bar, int semitones) {
   std::string out;
-  for (const std::string& t : tokens(bar)) {
+  for (const std::string &t : tokens(bar)) {
     const s3m::Cell c = parse_cell(t, 1);
     std::string moved = t;
     if (c.note != s3m::kNoteNone && c.note != s3m::kNoteCut) {
@@ -159,13 +159,13 @@ std::string transpose(std::string_view bar, int semitones) {
   return out;
 }
 
-std::vector<s3m::Cell> echo(const std::vector<s3m::Cell>& before, const std::vector<s3m::Cell>& part, int delay,
+std::vector<s3m::Cell> echo(const std::vector<s3m::Cell> &before, const std::vector<s3m::Cell> &part, int delay,
                             int volume) {
   const int n = static_cast<int>(part.size());
   std::vector<s3m::Cell> out(part.size());
   for (int row = 0; row < n; ++row) {
     const int source = row - delay;
-    const s3m::Cell& c = source >= 0 ? part[source] : before[before.size() + source];
+    const s3m::Cell &c = source >= 0 ? part[source] : before[before.size() + source];
     s3m::Cell e;
     e.note = c.note;
     e.instrument = c.instrument;
@@ -183,13 +183,13 @@ std::vector<s3m::Cell> echo(const std::vector<s3m::Cell>& before, const std::vec
   return out;
 }
 
-std::vector<s3m::Cell> channel_cells(const s3m::Pattern& pattern, int channel) {
+std::vector<s3m::Cell> channel_cells(const s3m::Pattern &pattern, int channel) {
   std::vector<s3m::Cell> out;
-  for (const auto& row : pattern.rows) out.push_back(row[channel]);
+  for (const auto &row : pattern.rows) out.push_back(row[channel]);
   return out;
 }
 
-void set_channel_cells(s3m::Pattern& pattern, int channel, const std::vector<s3m::Cell>& cells) {
+void set_channel_cells(s3m::Pattern &pattern, int channel, const std::vector<s3m::Cell> &cells) {
   for (size_t r = 0; r < cells.size() && r < s3m::kRowsPerPattern; ++r) pattern.rows[r][channel] = cells[r];
 }
 

@@ -33,7 +33,7 @@ struct Part {
 
 // Builds a pattern of `rows` rows from its parts; throws when a part has another number of rows, two
 // parts share a channel, or a pattern shorter than 64 rows has no break (C) on its last row.
-s3m::Pattern pattern(const std::vector<Part>& parts, int rows = s3m::kRowsPerPattern);
+s3m::Pattern pattern(const std::vector<Part> &parts, int rows = s3m::kRowsPerPattern);
 
 // A bar of `rows` rows holding `token` on its first row and nothing else.
 std::string held(std::string_view token, int rows = 16);
@@ -49,11 +49,11 @@ std::string transpose(std::string_view bar, int semitones);
 // The channel's rows repeated `delay` rows later at `volume` (a tracker echo): notes without an
 // explicit volume get it, explicit volumes are scaled by volume/64. `before` is the part that
 // precedes it in the song, whose last rows sound at the start.
-std::vector<s3m::Cell> echo(const std::vector<s3m::Cell>& before, const std::vector<s3m::Cell>& part, int delay,
+std::vector<s3m::Cell> echo(const std::vector<s3m::Cell> &before, const std::vector<s3m::Cell> &part, int delay,
                             int volume);
 
 // The 64 cells of one channel of a pattern.
-std::vector<s3m::Cell> channel_cells(const s3m::Pattern& pattern, int channel);
-void set_channel_cells(s3m::Pattern& pattern, int channel, const std::vector<s3m::Cell>& cells);
+std::vector<s3m::Cell> channel_cells(const s3m::Pattern &pattern, int channel);
+void set_channel_cells(s3m::Pattern &pattern, int channel, const std::vector<s3m::Cell> &cells);
 
 }  // namespace score

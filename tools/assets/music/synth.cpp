@@ -14,7 +14,7 @@ double Noise::next() {
   return static_cast<double>(state_) / 2147483648.0 - 1.0;
 }
 
-Wave additive(double rate, int period, double seconds, double settle, double max_freq, const Spectrum& spectrum) {
+Wave additive(double rate, int period, double seconds, double settle, double max_freq, const Spectrum &spectrum) {
   Wave w;
   w.rate = rate;
   const size_t n = static_cast<size_t>(seconds * rate);
@@ -36,37 +36,37 @@ Wave additive(double rate, int period, double seconds, double settle, double max
   return w;
 }
 
-void apply_envelope(Wave& w, const std::function<double(double t)>& gain) {
+void apply_envelope(Wave &w, const std::function<double(double t)> &gain) {
   for (size_t i = 0; i < w.samples.size(); ++i) w.samples[i] *= gain(static_cast<double>(i) / w.rate);
 }
 
-void loop_tail(Wave& w, size_t length) {
+void loop_tail(Wave &w, size_t length) {
   if (length == 0 || length > w.samples.size()) throw std::invalid_argument("synth: loop longer than the wave");
   w.loop = true;
   w.loop_end = w.samples.size();
   w.loop_begin = w.loop_end - length;
 }
 
-void lowpass(std::vector<double>& x, double rate, double cutoff) {
+void lowpass(std::vector<double> &x, double rate, double cutoff) {
   const double a = 1 - std::exp(-2 * std::numbers::pi * cutoff / rate);
   double y = 0;
-  for (double& v : x) v = y += a * (v - y);
+  for (double &v : x) v = y += a * (v - y);
 }
 
-void highpass(std::vector<double>& x, double rate, double cutoff) {
+void highpass(std::vector<double> &x, double rate, double cutoff) {
   std::vector<double> low = x;
   lowpass(low, rate, cutoff);
   for (size_t i = 0; i < x.size(); ++i) x[i] -= low[i];
 }
 
-void normalize(Wave& w, double peak) {
+void normalize(Wave &w, double peak) {
   double top = 0;
   for (double v : w.samples) top = std::max(top, std::abs(v));
   if (top > 0)
-    for (double& v : w.samples) v *= peak / top;
+    for (double &v : w.samples) v *= peak / top;
 }
 
-s3m::Sample to_sample(const Wave& w, const char* name, const char* filename, int design_note, bool sixteen_bit,
+s3m::Sample to_sample(const Wave &w, const char *name, const char *filename, int design_note, bool sixteen_bit,
                       uint8_t volume) {
   s3m::Sample s;
   s.name = name;

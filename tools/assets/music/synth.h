@@ -33,24 +33,24 @@ using Spectrum = std::function<double(int k, double t)>;
 // Sum of harmonics of f0 = rate / period, with the spectrum evaluated per sample up to `settle`
 // seconds and frozen after it, so that from `settle` on the sound repeats every `period` samples.
 // Partials at or above `max_freq` are left out, which keeps the sound free of aliasing.
-Wave additive(double rate, int period, double seconds, double settle, double max_freq, const Spectrum& spectrum);
+Wave additive(double rate, int period, double seconds, double settle, double max_freq, const Spectrum &spectrum);
 
 // Attack and release shaping of a whole wave, t in seconds.
-void apply_envelope(Wave& w, const std::function<double(double t)>& gain);
+void apply_envelope(Wave &w, const std::function<double(double t)> &gain);
 
 // Loops the last `length` samples of the wave.
-void loop_tail(Wave& w, size_t length);
+void loop_tail(Wave &w, size_t length);
 
 // One-pole low-pass and high-pass filters, cutoff in Hz.
-void lowpass(std::vector<double>& x, double rate, double cutoff);
-void highpass(std::vector<double>& x, double rate, double cutoff);
+void lowpass(std::vector<double> &x, double rate, double cutoff);
+void highpass(std::vector<double> &x, double rate, double cutoff);
 
 // Scales the wave so that its largest magnitude is `peak`.
-void normalize(Wave& w, double peak);
+void normalize(Wave &w, double peak);
 
 // The instrument as an S3M sample. `design_note` is the note (semitones from C-0) at which the wave
 // sounds as synthesised: C2Spd is derived from it so that every instrument plays in concert pitch.
-s3m::Sample to_sample(const Wave& w, const char* name, const char* filename, int design_note, bool sixteen_bit,
+s3m::Sample to_sample(const Wave &w, const char *name, const char *filename, int design_note, bool sixteen_bit,
                       uint8_t volume);
 
 }  // namespace synth

@@ -14,21 +14,23 @@ namespace {
 constexpr int kLabelRows = 2 * (art::kGlyphRows + 3) + 2;  // two lines, so that close cuts keep their names
 constexpr int kWaveHeight = 160;
 
-struct Colour { uint8_t r, g, b; };
+struct Colour {
+  uint8_t r, g, b;
+};
 constexpr Colour kFelt{255, 210, 60}, kCut{90, 170, 255}, kWave{70, 150, 110}, kLoud{160, 240, 190},
-                 kSecond{60, 60, 60}, kText{230, 230, 230};
+    kSecond{60, 60, 60}, kText{230, 230, 230};
 
-void put(Image& im, int x, int y, Colour c) {
+void put(Image &im, int x, int y, Colour c) {
   if (x >= 0 && x < im.width && y >= 0 && y < im.height) im.set(x, y, c.r, c.g, c.b);
 }
 
-void text(Image& im, int x, int y, const std::string& s, Colour c) {
+void text(Image &im, int x, int y, const std::string &s, Colour c) {
   for (char ch : s) {
     if (ch == ' ') {
       x += 3;
       continue;
     }
-    const art::Glyph& g = art::glyph(ch);
+    const art::Glyph &g = art::glyph(ch);
     for (int gy = 0; gy < art::kGlyphRows; ++gy)
       for (int gx = 0; gx < g.width; ++gx)
         if (g.set(gx, gy)) put(im, x + gx, y + gy, c);
@@ -38,7 +40,7 @@ void text(Image& im, int x, int y, const std::string& s, Colour c) {
 
 }  // namespace
 
-Image cue_image(const Render& song, const std::optional<Image>& spectrogram) {
+Image cue_image(const Render &song, const std::optional<Image> &spectrogram) {
   const int width = static_cast<int>(kCueSeconds * piisi::kShowFps);  // one column per frame
   const int spec_height = spectrogram ? spectrogram->height : 0;
   const int wave_top = kLabelRows, spec_top = wave_top + kWaveHeight;
@@ -70,13 +72,13 @@ Image cue_image(const Render& song, const std::optional<Image>& spectrogram) {
     for (int y = 0; y < spec_height; ++y)
       for (int x = 0; x < width; ++x) {
         const int sx = std::min(spectrogram->width - 1, x * spectrogram->width / width);
-        const uint8_t* p = &spectrogram->rgb[(static_cast<size_t>(y) * spectrogram->width + sx) * 3];
+        const uint8_t *p = &spectrogram->rgb[(static_cast<size_t>(y) * spectrogram->width + sx) * 3];
         im.set(x, spec_top + y, p[0], p[1], p[2]);
       }
 
   // The cuts: felt ones bright, dotted through the spectrogram so that it stays readable.
   int line = 0;
-  for (const piisi::Cue& cue : piisi::kCues) {
+  for (const piisi::Cue &cue : piisi::kCues) {
     const int x = std::min(width - 1, cue.frame);
     const Colour c = cue.felt ? kFelt : kCut;
     for (int y = wave_top; y < im.height; ++y)
@@ -88,7 +90,7 @@ Image cue_image(const Render& song, const std::optional<Image>& spectrogram) {
   return im;
 }
 
-std::optional<Image> read_png(const std::string& path) {
+std::optional<Image> read_png(const std::string &path) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;

@@ -13,9 +13,9 @@ namespace preview {
 constexpr double kCueSeconds = 20;  // the show's 19 s and the start of what follows
 
 // `spectrogram`, when given, is drawn below the waveform, squeezed or stretched to its width.
-Image cue_image(const Render& song, const std::optional<Image>& spectrogram);
+Image cue_image(const Render &song, const std::optional<Image> &spectrogram);
 
 // Reads an 8-bit RGB (or grey, or with alpha, which is dropped) PNG file; nothing when it cannot.
-std::optional<Image> read_png(const std::string& path);
+std::optional<Image> read_png(const std::string &path);
 
 }  // namespace preview

@@ -7,7 +7,7 @@ namespace preview {
 
 namespace {
 
-constexpr int kCells = 32;             // the square is as many cells high as the logo is wide
+constexpr int kCells = 32;               // the square is as many cells high as the logo is wide
 constexpr int kTop = (kCells - 16) / 2;  // the logo's first row in the square
 
 // The length that the pixel [p, p + 1) and the cell [c, c + 1) share, both measured in units of
@@ -20,9 +20,9 @@ int overlap(int p, int c, int size) {
 
 }  // namespace
 
-Image icon_image(const std::vector<std::string>& rows, int size) {
+Image icon_image(const std::vector<std::string> &rows, int size) {
   if (rows.size() != 16) throw std::invalid_argument("the logo has 16 rows");
-  for (const std::string& r : rows)
+  for (const std::string &r : rows)
     if (r.size() != kCells) throw std::invalid_argument("a logo row has 32 cells");
   if (size < 1) throw std::invalid_argument("an icon has a size");
   Image img(size, size);

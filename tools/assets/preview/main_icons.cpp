@@ -18,9 +18,9 @@
 namespace {
 
 // A size written as plain digits, from 1 to 1024; 0 for anything else.
-int parse_size(const char* text) {
+int parse_size(const char *text) {
   int v = 0;
-  for (const char* p = text; *p; ++p) {
+  for (const char *p = text; *p; ++p) {
     if (*p < '0' || *p > '9' || v > 1024) return 0;
     v = v * 10 + (*p - '0');
   }
@@ -29,11 +29,12 @@ int parse_size(const char* text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("usage: mode13-icons OUTDIR SIZE...\n"
-                "Writes the icon, made from the logo, as OUTDIR/hicolor/SIZExSIZE/apps/mode13.png\n"
-                "for each SIZE (1 to 1024 pixels).\n");
+    std::printf(
+        "usage: mode13-icons OUTDIR SIZE...\n"
+        "Writes the icon, made from the logo, as OUTDIR/hicolor/SIZExSIZE/apps/mode13.png\n"
+        "for each SIZE (1 to 1024 pixels).\n");
     return 0;
   }
   std::vector<int> sizes;
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
       std::filesystem::create_directories(dir);
       preview::write_png((dir / "mode13.png").string(), preview::icon_image(*logo, size));
     }
-  } catch (const std::exception& e) {
+  } catch (const std::exception &e) {
     std::fprintf(stderr, "mode13-icons: %s\n", e.what());
     return 1;
   }

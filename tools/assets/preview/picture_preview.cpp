@@ -6,21 +6,24 @@
 
 namespace preview {
 
-Image show_picture(const std::vector<uint8_t>& f, int zoom) {
+Image show_picture(const std::vector<uint8_t> &f, int zoom) {
   if (f.size() < 18 + 768 + 64000) throw std::invalid_argument("picture file shorter than 64786 bytes");
   Image img(320 * zoom, 200 * zoom);
-  auto widen = [](uint8_t byte) { const uint8_t v = byte >> 2; return static_cast<uint8_t>(v << 2 | v >> 4); };
+  auto widen = [](uint8_t byte) {
+    const uint8_t v = byte >> 2;
+    return static_cast<uint8_t>(v << 2 | v >> 4);
+  };
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
       const uint8_t index = f[786 + static_cast<size_t>(199 - y) * 320 + x];
-      const uint8_t* c = &f[18 + 3 * index];
+      const uint8_t *c = &f[18 + 3 * index];
       for (int dy = 0; dy < zoom; ++dy)
         for (int dx = 0; dx < zoom; ++dx) img.set(x * zoom + dx, y * zoom + dy, widen(c[2]), widen(c[1]), widen(c[0]));
     }
   return img;
 }
 
-Image grid_image(const std::vector<std::vector<Rgb8>>& rows, int cell) {
+Image grid_image(const std::vector<std::vector<Rgb8>> &rows, int cell) {
   const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows.at(0).size());
   const int pitch = cell + 1;
   Image img(w * pitch + 1, h * pitch + 1);
@@ -45,7 +48,7 @@ Image flag_image(int cell) {
   return grid_image(rows, cell);
 }
 
-std::optional<std::vector<std::string>> read_logo_rows(const std::string& source_path) {
+std::optional<std::vector<std::string>> read_logo_rows(const std::string &source_path) {
   std::ifstream in(source_path);
   if (!in) return std::nullopt;
   std::stringstream text;
@@ -64,10 +67,10 @@ std::optional<std::vector<std::string>> read_logo_rows(const std::string& source
   return rows;
 }
 
-Image logo_image(const std::vector<std::string>& rows, int cell) {
+Image logo_image(const std::vector<std::string> &rows, int cell) {
   // Cell 64 shows as full red (63,0,0) under the red/green ramp, cell 0 as black.
   std::vector<std::vector<Rgb8>> grid;
-  for (const std::string& r : rows) {
+  for (const std::string &r : rows) {
     std::vector<Rgb8> line;
     for (char c : r) line.push_back(c == '#' ? Rgb8{255, 0, 0} : Rgb8{0, 0, 0});
     grid.push_back(line);

@@ -9,7 +9,7 @@
 
 namespace preview {
 
-Render render_song(const std::vector<uint8_t>& module, int rate) {
+Render render_song(const std::vector<uint8_t> &module, int rate) {
   openmpt::module mod(module);
   mod.set_repeat_count(0);
   Render r;
@@ -25,7 +25,7 @@ Render render_song(const std::vector<uint8_t>& module, int rate) {
 
 static double db(double v) { return v > 0 ? 20 * std::log10(v) : -1000; }
 
-Levels measure(const Render& r, double from, double to, double quiet_db) {
+Levels measure(const Render &r, double from, double to, double quiet_db) {
   const size_t frames = r.stereo.size() / 2;
   const size_t begin = std::min(frames, static_cast<size_t>(from * r.rate));
   const size_t end = to < 0 ? frames : std::min(frames, static_cast<size_t>(to * r.rate));
@@ -52,15 +52,31 @@ Levels measure(const Render& r, double from, double to, double quiet_db) {
   return l;
 }
 
-void write_wav(const std::string& path, const Render& r) {
+void write_wav(const std::string &path, const Render &r) {
   std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i) & 0xFF)); };
-  auto u16 = [&](uint16_t v) { out.put(static_cast<char>(v & 0xFF)); out.put(static_cast<char>(v >> 8)); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i) & 0xFF));
+  };
+  auto u16 = [&](uint16_t v) {
+    out.put(static_cast<char>(v & 0xFF));
+    out.put(static_cast<char>(v >> 8));
+  };
   const uint32_t bytes = static_cast<uint32_t>(r.stereo.size() * 2);
-  out.write("RIFF", 4); u32(36 + bytes); out.write("WAVE", 4);
-  out.write("fmt ", 4); u32(16); u16(1); u16(2); u32(r.rate); u32(r.rate * 4); u16(4); u16(16);
-  out.write("data", 4); u32(bytes);
-  for (float v : r.stereo) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767))));
+  out.write("RIFF", 4);
+  u32(36 + bytes);
+  out.write("WAVE", 4);
+  out.write("fmt ", 4);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(r.rate);
+  u32(r.rate * 4);
+  u16(4);
+  u16(16);
+  out.write("data", 4);
+  u32(bytes);
+  for (float v : r.stereo)
+    u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767))));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path);
 }

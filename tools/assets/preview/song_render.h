@@ -14,18 +14,18 @@ struct Render {
 };
 
 // Plays the song once, from the first order until it would start again.
-Render render_song(const std::vector<uint8_t>& module, int rate = 44100);
+Render render_song(const std::vector<uint8_t> &module, int rate = 44100);
 
 struct Levels {
-  double peak_db = -1000;        // largest sample magnitude, dBFS
-  double rms_db = -1000;         // over both channels and the whole time
-  double longest_quiet_s = 0;    // longest run of 50 ms windows below the quiet threshold
+  double peak_db = -1000;      // largest sample magnitude, dBFS
+  double rms_db = -1000;       // over both channels and the whole time
+  double longest_quiet_s = 0;  // longest run of 50 ms windows below the quiet threshold
 };
 
 // Levels of [from, to) seconds (to < 0: the end), with quiet meaning an RMS below `quiet_db`.
-Levels measure(const Render& r, double from = 0, double to = -1, double quiet_db = -60);
+Levels measure(const Render &r, double from = 0, double to = -1, double quiet_db = -60);
 
 // A 16-bit stereo WAV file, for tools such as sox.
-void write_wav(const std::string& path, const Render& r);
+void write_wav(const std::string &path, const Render &r);
 
 }  // namespace preview

@@ -17,15 +17,24 @@ class Bytes {
 
   size_t size() const { return data.size(); }
   void u8(uint8_t v) { data.push_back(v); }
-  void u16(uint16_t v) { u8(static_cast<uint8_t>(v & 0xFF)); u8(static_cast<uint8_t>(v >> 8)); }
-  void u32(uint32_t v) { u16(static_cast<uint16_t>(v & 0xFFFF)); u16(static_cast<uint16_t>(v >> 16)); }
-  void text(const std::string& s, size_t width) {
+  void u16(uint16_t v) {
+    u8(static_cast<uint8_t>(v & 0xFF));
+    u8(static_cast<uint8_t>(v >> 8));
+  }
+  void u32(uint32_t v) {
+    u16(static_cast<uint16_t>(v & 0xFFFF));
+    u16(static_cast<uint16_t>(v >> 16));
+  }
+  void text(const std::string &s, size_t width) {
     for (size_t i = 0; i < width; ++i) u8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
   }
   void zeros(size_t n) { data.insert(data.end(), n, 0); }
   // Parapointers count 16-byte paragraphs, so every block starts on one.
   void align16() { zeros((16 - size() % 16) % 16); }
-  void put_u16(size_t at, uint16_t v) { data[at] = static_cast<uint8_t>(v & 0xFF); data[at + 1] = static_cast<uint8_t>(v >> 8); }
+  void put_u16(size_t at, uint16_t v) {
+    data[at] = static_cast<uint8_t>(v & 0xFF);
+    data[at + 1] = static_cast<uint8_t>(v >> 8);
+  }
   // The paragraph number of the current end, for a parapointer that has only 16 bits.
   uint16_t paragraph() const {
     if (size() >> 4 > 0xFFFF) throw std::invalid_argument("s3m: headers and patterns beyond the first megabyte");
@@ -33,11 +42,11 @@ class Bytes {
   }
 };
 
-void check(bool ok, const char* what) {
+void check(bool ok, const char *what) {
   if (!ok) throw std::invalid_argument(std::string("s3m: ") + what);
 }
 
-void validate(const Module& m) {
+void validate(const Module &m) {
   check(m.title.size() <= 27, "title longer than 27 characters");
   check(!m.channels.empty() && m.channels.size() <= kMaxChannels, "needs 1 to 32 channels");
   check(m.orders.size() <= 254, "too many orders");
@@ -46,19 +55,20 @@ void validate(const Module& m) {
   check(m.global_volume <= 64, "global volume above 64");
   check(m.master_volume >= 16 && m.master_volume <= 127, "master volume outside 16..127");
   check(m.initial_speed >= 1 && m.initial_tempo >= 33, "speed or tempo out of range");
-  for (uint8_t o : m.orders) check(o == kOrderEnd || o == kOrderSkip || o < m.patterns.size(), "order names a missing pattern");
-  for (const Channel& c : m.channels) check(c.setting < 16 && c.pan < 16, "channel setting or pan out of range");
-  for (const Sample& s : m.samples) {
+  for (uint8_t o : m.orders)
+    check(o == kOrderEnd || o == kOrderSkip || o < m.patterns.size(), "order names a missing pattern");
+  for (const Channel &c : m.channels) check(c.setting < 16 && c.pan < 16, "channel setting or pan out of range");
+  for (const Sample &s : m.samples) {
     check(s.name.size() <= 27 && s.filename.size() <= 12, "instrument name too long");
     check(s.volume <= 64, "instrument volume above 64");
     check(!s.loop || (s.loop_begin < s.loop_end && s.loop_end <= s.data.size()), "loop outside the sample");
     if (!s.sixteen_bit)
       for (int16_t v : s.data) check(v >= -128 && v <= 127, "8-bit sample value out of range");
   }
-  for (const Pattern& p : m.patterns)
-    for (const auto& row : p.rows)
+  for (const Pattern &p : m.patterns)
+    for (const auto &row : p.rows)
       for (size_t ch = 0; ch < row.size(); ++ch) {
-        const Cell& c = row[ch];
+        const Cell &c = row[ch];
         check(ch < m.channels.size() || c.empty(), "event in a channel the module does not have");
         check(c.note == kNoteNone || c.note == kNoteCut || ((c.note & 0x0F) < 12 && (c.note >> 4) < 8), "bad note");
         check(c.instrument <= m.samples.size(), "event names a missing instrument");
@@ -67,29 +77,37 @@ void validate(const Module& m) {
       }
 }
 
-void write_sample_data(Bytes& out, const Sample& s) {
+void write_sample_data(Bytes &out, const Sample &s) {
   for (int16_t v : s.data) {
-    if (s.sixteen_bit) out.u16(static_cast<uint16_t>(v + 32768));
-    else out.u8(static_cast<uint8_t>(v + 128));
+    if (s.sixteen_bit)
+      out.u16(static_cast<uint16_t>(v + 32768));
+    else
+      out.u8(static_cast<uint8_t>(v + 128));
   }
 }
 
 }  // namespace
 
-std::vector<uint8_t> pack_pattern(const Pattern& pattern, int channel_count) {
+std::vector<uint8_t> pack_pattern(const Pattern &pattern, int channel_count) {
   Bytes out;
   out.u16(0);
-  for (const auto& row : pattern.rows) {
+  for (const auto &row : pattern.rows) {
     for (int ch = 0; ch < channel_count; ++ch) {
-      const Cell& c = row[ch];
+      const Cell &c = row[ch];
       const bool has_note = c.note != kNoteNone || c.instrument != 0;
       const bool has_volume = c.volume != kVolumeNone;
       const bool has_command = c.command != 0;
       if (!has_note && !has_volume && !has_command) continue;
       out.u8(static_cast<uint8_t>(ch | (has_note ? 0x20 : 0) | (has_volume ? 0x40 : 0) | (has_command ? 0x80 : 0)));
-      if (has_note) { out.u8(c.note); out.u8(c.instrument); }
+      if (has_note) {
+        out.u8(c.note);
+        out.u8(c.instrument);
+      }
       if (has_volume) out.u8(c.volume);
-      if (has_command) { out.u8(c.command); out.u8(c.info); }
+      if (has_command) {
+        out.u8(c.command);
+        out.u8(c.info);
+      }
     }
     out.u8(0);
   }
@@ -97,7 +115,7 @@ std::vector<uint8_t> pack_pattern(const Pattern& pattern, int channel_count) {
   return out.data;
 }
 
-std::vector<uint8_t> write(const Module& m) {
+std::vector<uint8_t> write(const Module &m) {
   validate(m);
   // ST3 keeps the order count even, padding with end markers.
   std::vector<uint8_t> orders = m.orders;
@@ -138,7 +156,7 @@ std::vector<uint8_t> write(const Module& m) {
   std::vector<size_t> header_at;
   uint32_t gus_address = 0;  // where ST3 would have put the sample in GUS memory, in 32-byte units
   for (size_t i = 0; i < m.samples.size(); ++i) {
-    const Sample& s = m.samples[i];
+    const Sample &s = m.samples[i];
     out.align16();
     header_at.push_back(out.size());
     out.put_u16(instrument_pointers + 2 * i, out.paragraph());

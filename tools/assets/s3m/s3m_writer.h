@@ -25,13 +25,13 @@ constexpr uint8_t command(char letter) { return static_cast<uint8_t>(letter - 'A
 
 struct Cell {
   uint8_t note = kNoteNone;
-  uint8_t instrument = 0;  // 1-based; 0 = none
+  uint8_t instrument = 0;        // 1-based; 0 = none
   uint8_t volume = kVolumeNone;  // 0..64
   uint8_t command = 0;
   uint8_t info = 0;
 
   bool empty() const { return note == kNoteNone && instrument == 0 && volume == kVolumeNone && command == 0; }
-  bool operator==(const Cell&) const = default;
+  bool operator==(const Cell &) const = default;
 };
 
 struct Pattern {
@@ -64,7 +64,7 @@ struct Module {
   uint8_t initial_tempo = 125;
   uint8_t master_volume = 48;  // 16..127; the stereo bit is added from `stereo`
   bool stereo = true;
-  uint8_t ultra_click = 16;    // GUS click removal voices; ST3 writes 16
+  uint8_t ultra_click = 16;       // GUS click removal voices; ST3 writes 16
   std::vector<Channel> channels;  // at most 32
   std::vector<uint8_t> orders;    // pattern numbers, kOrderSkip or kOrderEnd
   std::vector<Sample> samples;
@@ -72,9 +72,9 @@ struct Module {
 };
 
 // Serialises the module; throws std::invalid_argument when it cannot be stored as an S3M file.
-std::vector<uint8_t> write(const Module& module);
+std::vector<uint8_t> write(const Module &module);
 
 // Packs one pattern as ST3 stores it: a 16-bit length (including itself), then 64 rows of events.
-std::vector<uint8_t> pack_pattern(const Pattern& pattern, int channel_count);
+std::vector<uint8_t> pack_pattern(const Pattern &pattern, int channel_count);
 
 }  // namespace s3m

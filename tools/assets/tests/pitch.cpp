@@ -4,7 +4,7 @@
 
 namespace testing_support {
 
-double pitch(const preview::Render& r, double from_s, double lo, double hi) {
+double pitch(const preview::Render &r, double from_s, double lo, double hi) {
   std::vector<double> x;
   for (size_t i = static_cast<size_t>(from_s * r.rate); i < r.stereo.size() / 2 && x.size() < 8192; ++i)
     x.push_back(r.stereo[2 * i] + r.stereo[2 * i + 1]);

@@ -7,6 +7,6 @@ namespace testing_support {
 
 // Frequency of the strongest period between lo and hi Hz, by autocorrelation of up to 8192
 // frames from `from_s` seconds on; integer lags limit it to about 1 % at a few hundred Hz.
-double pitch(const preview::Render& r, double from_s, double lo, double hi);
+double pitch(const preview::Render &r, double from_s, double lo, double hi);
 
 }  // namespace testing_support

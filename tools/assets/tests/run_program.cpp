@@ -15,7 +15,7 @@
 
 namespace testing_support {
 
-Result run(const std::vector<std::string>& argv) {
+Result run(const std::vector<std::string> &argv) {
   Result r;
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return r;
@@ -24,11 +24,14 @@ Result run(const std::vector<std::string>& argv) {
   if (pid == 0) {
     dup2(out[1], 1);
     dup2(err[1], 2);
-    close(out[0]); close(out[1]); close(err[0]); close(err[1]);
+    close(out[0]);
+    close(out[1]);
+    close(err[0]);
+    close(err[1]);
     const int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0) dup2(devnull, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
@@ -36,7 +39,7 @@ Result run(const std::vector<std::string>& argv) {
   close(out[1]);
   close(err[1]);
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&r.out, &r.err};
+  std::string *sinks[2] = {&r.out, &r.err};
   int open_fds = 2;
   char buf[4096];
   while (open_fds > 0) {
@@ -59,8 +62,8 @@ Result run(const std::vector<std::string>& argv) {
   return r;
 }
 
-bool on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
+bool on_path(const std::string &program) {
+  const char *path = std::getenv("PATH");
   if (!path) return false;
   std::stringstream dirs(path);
   for (std::string dir; std::getline(dirs, dir, ':');)
@@ -74,7 +77,7 @@ std::string make_temp_dir() {
   return pattern;
 }
 
-std::vector<uint8_t> read_file(const std::string& path) {
+std::vector<uint8_t> read_file(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

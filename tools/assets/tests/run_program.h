@@ -13,14 +13,14 @@ struct Result {
 };
 
 // Runs argv[0] (looked up on PATH) with the arguments, collecting both output streams.
-Result run(const std::vector<std::string>& argv);
+Result run(const std::vector<std::string> &argv);
 
 // True when `program` is an executable file somewhere on PATH.
-bool on_path(const std::string& program);
+bool on_path(const std::string &program);
 
 // A fresh empty directory under the system's temporary directory.
 std::string make_temp_dir();
 
-std::vector<uint8_t> read_file(const std::string& path);
+std::vector<uint8_t> read_file(const std::string &path);
 
 }  // namespace testing_support

@@ -12,7 +12,7 @@ using testing_support::on_path;
 using testing_support::read_file;
 using testing_support::run;
 
-const char* const kFiles[] = {"piisi.s3m", "pressent.tga", "untitled.tga", "nut.tga", "griits.tga"};
+const char *const kFiles[] = {"piisi.s3m", "pressent.tga", "untitled.tga", "nut.tga", "griits.tga"};
 
 class Generated : public ::testing::Test {
  protected:
@@ -26,15 +26,15 @@ class Generated : public ::testing::Test {
     std::filesystem::remove_all(*dir_);
     delete dir_;
   }
-  static std::string file(const char* name) { return *dir_ + "/data/" + name; }
-  static std::string* dir_;
+  static std::string file(const char *name) { return *dir_ + "/data/" + name; }
+  static std::string *dir_;
 };
-std::string* Generated::dir_ = nullptr;
+std::string *Generated::dir_ = nullptr;
 
 TEST_F(Generated, TwoRunsWriteTheSameBytes) {
   const testing_support::Result again = run({MODE13_ASSETS_BINARY, *dir_ + "/again"});
   ASSERT_EQ(again.status, 0) << again.err;
-  for (const char* name : kFiles) {
+  for (const char *name : kFiles) {
     const std::vector<uint8_t> first = read_file(file(name));
     EXPECT_FALSE(first.empty()) << name;
     EXPECT_EQ(first, read_file(*dir_ + "/again/" + name)) << name;
@@ -44,7 +44,7 @@ TEST_F(Generated, TwoRunsWriteTheSameBytes) {
 
 TEST_F(Generated, ImageMagickReadsThePictures) {
   if (!on_path("identify")) GTEST_SKIP() << "identify is not installed";
-  for (const char* name : kFiles) {
+  for (const char *name : kFiles) {
     if (!std::string(name).ends_with(".tga")) continue;
     const testing_support::Result size = run({"identify", "-format", "%w %h %m", file(name)});
     EXPECT_EQ(size.status, 0) << size.err;
@@ -67,7 +67,7 @@ TEST_F(Generated, Openmpt123RendersTheSoundtrack) {
 }
 
 TEST(Programs, AnswerTheirCommandLines) {
-  for (const char* program : {MODE13_ASSETS_BINARY, MODE13_PREVIEWS_BINARY}) {
+  for (const char *program : {MODE13_ASSETS_BINARY, MODE13_PREVIEWS_BINARY}) {
     const testing_support::Result none = run({program});
     EXPECT_EQ(none.status, 2) << program;
     EXPECT_NE(none.err.find("usage: "), std::string::npos);
@@ -86,7 +86,7 @@ TEST(Programs, PreviewsShowEverything) {
   const std::string dir = testing_support::make_temp_dir();
   const testing_support::Result r = run({MODE13_PREVIEWS_BINARY, dir});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* name : {"pressent.png", "untitled.png", "nut.png", "griits.png", "flag.png", "piisi-cues.png"})
+  for (const char *name : {"pressent.png", "untitled.png", "nut.png", "griits.png", "flag.png", "piisi-cues.png"})
     EXPECT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
   if (on_path("sox")) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/piisi-spectrogram.png"));

@@ -29,7 +29,7 @@ TEST(Icon, At256EachCellIsAnEightPixelSquare) {
     for (int x = 0; x < 256; ++x) {
       const int row = y / 8 - 8;  // the logo's 16 rows in the middle of 32
       const bool lit = row >= 0 && row < 16 && rows[size_t(row)][size_t(x / 8)] == '#';
-      const uint8_t* p = &img.rgb[(size_t(y) * 256 + size_t(x)) * 3];
+      const uint8_t *p = &img.rgb[(size_t(y) * 256 + size_t(x)) * 3];
       ASSERT_EQ(p[0], lit ? 255 : 0) << x << "," << y;
       ASSERT_EQ(p[1] | p[2], 0) << x << "," << y;
     }
@@ -38,7 +38,7 @@ TEST(Icon, At256EachCellIsAnEightPixelSquare) {
 TEST(Icon, EverySizeKeepsTheLogosInk) {
   const std::vector<std::string> rows = logo();
   long cells = 0;
-  for (const std::string& r : rows) cells += std::count(r.begin(), r.end(), '#');
+  for (const std::string &r : rows) cells += std::count(r.begin(), r.end(), '#');
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 100}) {
     const preview::Image img = preview::icon_image(rows, size);
     long red = 0, other = 0;
@@ -58,7 +58,7 @@ TEST(Icon, ProgramWritesTheThemesLayoutTheSameEachTime) {
   const testing_support::Result r = run({MODE13_ICONS_BINARY, dir + "/a", "16", "48", "256"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(run({MODE13_ICONS_BINARY, dir + "/b", "16", "48", "256"}).status, 0);
-  for (const char* size : {"16", "48", "256"}) {
+  for (const char *size : {"16", "48", "256"}) {
     const std::string name = std::string("/hicolor/") + size + "x" + size + "/apps/mode13.png";
     const std::vector<uint8_t> a = read_file(dir + "/a" + name);
     ASSERT_GT(a.size(), 8u) << name;
@@ -68,9 +68,12 @@ TEST(Icon, ProgramWritesTheThemesLayoutTheSameEachTime) {
       EXPECT_EQ(id.out, std::string(size) + " " + size + " PNG");
     }
   }
-  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {MODE13_ICONS_BINARY, dir}, {MODE13_ICONS_BINARY, dir, "0"}, {MODE13_ICONS_BINARY, dir, "16x16"},
-           {MODE13_ICONS_BINARY, dir, "2000"}, {MODE13_ICONS_BINARY, "--bogus", "16"}})
+  for (const std::vector<std::string> &bad :
+       std::vector<std::vector<std::string>>{{MODE13_ICONS_BINARY, dir},
+                                             {MODE13_ICONS_BINARY, dir, "0"},
+                                             {MODE13_ICONS_BINARY, dir, "16x16"},
+                                             {MODE13_ICONS_BINARY, dir, "2000"},
+                                             {MODE13_ICONS_BINARY, "--bogus", "16"}})
     EXPECT_EQ(run(bad).status, 2) << bad.back();
   std::filesystem::remove_all(dir);
 }

@@ -11,15 +11,18 @@
 
 namespace {
 
-struct Named { const char* name; tga::Picture (*make)(); };
-const Named kPictures[] = {{"pressent", art::pressent}, {"untitled", art::untitled}, {"nut", art::nut},
-                           {"griits", art::griits}};
+struct Named {
+  const char *name;
+  tga::Picture (*make)();
+};
+const Named kPictures[] = {
+    {"pressent", art::pressent}, {"untitled", art::untitled}, {"nut", art::nut}, {"griits", art::griits}};
 
 TEST(Pictures, UseTheirColoursWell) {
-  for (const Named& n : kPictures) {
+  for (const Named &n : kPictures) {
     const tga::Picture p = n.make();
     std::set<std::tuple<int, int, int>> distinct;
-    for (const tga::Dac& c : p.palette) {
+    for (const tga::Dac &c : p.palette) {
       EXPECT_LE(std::max({c.r, c.g, c.b}), 63) << n.name;
       distinct.insert({c.r, c.g, c.b});
     }

@@ -25,7 +25,7 @@ struct RowStart {
 
 // The module's own timing as a listener hears it: libopenmpt plays it one sample at a time, and
 // each change of order or row is noted at the sample where it happened.
-std::vector<RowStart> row_starts(const std::vector<uint8_t>& file, double until_s) {
+std::vector<RowStart> row_starts(const std::vector<uint8_t> &file, double until_s) {
   constexpr int kRate = 44100;
   openmpt::module mod(file);
   std::vector<RowStart> rows;
@@ -51,23 +51,23 @@ class Piisi : public ::testing::Test {
     delete song_;
     delete file_;
   }
-  static const RowStart& row_nearest(double seconds) {
-    return *std::min_element(rows_->begin(), rows_->end(), [&](const RowStart& a, const RowStart& b) {
+  static const RowStart &row_nearest(double seconds) {
+    return *std::min_element(rows_->begin(), rows_->end(), [&](const RowStart &a, const RowStart &b) {
       return std::abs(a.seconds - seconds) < std::abs(b.seconds - seconds);
     });
   }
-  static std::vector<uint8_t>* file_;
-  static preview::Render* song_;
-  static std::vector<RowStart>* rows_;  // the show's 19 s and a little more
+  static std::vector<uint8_t> *file_;
+  static preview::Render *song_;
+  static std::vector<RowStart> *rows_;  // the show's 19 s and a little more
 };
-std::vector<uint8_t>* Piisi::file_ = nullptr;
-preview::Render* Piisi::song_ = nullptr;
-std::vector<RowStart>* Piisi::rows_ = nullptr;
+std::vector<uint8_t> *Piisi::file_ = nullptr;
+preview::Render *Piisi::song_ = nullptr;
+std::vector<RowStart> *Piisi::rows_ = nullptr;
 
 TEST_F(Piisi, EveryCutStartsARowAndTheFeltOnesABeat) {
-  for (const piisi::Cue& cue : piisi::kCues) {
+  for (const piisi::Cue &cue : piisi::kCues) {
     const double at = cue_seconds(cue.frame);
-    const RowStart& row = row_nearest(at);
+    const RowStart &row = row_nearest(at);
     const double half_tick = 2.5 / row.tempo / 2;
     EXPECT_LE(std::abs(row.seconds - at), half_tick)
         << cue.what << " at frame " << cue.frame << ": the nearest row starts at " << row.seconds << " s";
@@ -118,7 +118,7 @@ TEST_F(Piisi, OpeningCarriesTheShow) {
   EXPECT_GE(preview::measure(*song_, 0, 1).rms_db, -40.0) << "no slow fade-in before the first picture";
   openmpt::module mod(*file_);
   double lead_enters = -1;
-  for (const RowStart& r : *rows_) {
+  for (const RowStart &r : *rows_) {
     const int pattern = mod.get_order_pattern(r.order);
     for (int ch = 0; ch < mod.get_num_channels() && lead_enters < 0; ++ch)
       if (mod.get_pattern_row_channel_command(pattern, r.row, ch, openmpt::module::command_instrument) == piisi::LEAD)
@@ -137,7 +137,7 @@ TEST_F(Piisi, LoopsBackWithoutAGap) {
   // The loop comes round to what follows the show's score, not to the score itself.
   const int loop_order = mod.get_pattern_row_channel_command(last, 63, 0, openmpt::module::command_parameter);
   const auto loop_start =
-      std::find_if(rows_->begin(), rows_->end(), [&](const RowStart& r) { return r.order == loop_order; });
+      std::find_if(rows_->begin(), rows_->end(), [&](const RowStart &r) { return r.order == loop_order; });
   ASSERT_NE(loop_start, rows_->end());
   EXPECT_NEAR(loop_start->seconds, cue_seconds(piisi::kShowEndFrame), 0.001);
   EXPECT_GE(mod.get_duration_seconds() - loop_start->seconds, 40.0) << "the part that repeats is too short";
@@ -167,11 +167,15 @@ TEST_F(Piisi, WrittenAsATrackerMusicianWould) {
                         mod.format_pattern_row_channel_command(p, row, ch, openmpt::module::command_volumeffect) == "v";
       }
   EXPECT_TRUE(volume_column);
-  for (const char* e : {"D", "K", "H", "G", "J", "Q", "S", "B"}) EXPECT_TRUE(effects.count(e)) << "effect " << e;
+  for (const char *e : {"D", "K", "H", "G", "J", "Q", "S", "B"}) EXPECT_TRUE(effects.count(e)) << "effect " << e;
 }
 
 TEST(PiisiInstruments, PlayInConcertPitch) {
-  struct Case { int instrument; uint8_t note; double hz; };
+  struct Case {
+    int instrument;
+    uint8_t note;
+    double hz;
+  };
   const Case cases[] = {
       {piisi::BASS, s3m::note(1, 9), 55.0},   {piisi::BASS, s3m::note(2, 9), 110.0},
       {piisi::PAD, s3m::note(4, 9), 440.0},   {piisi::LEAD, s3m::note(4, 9), 440.0},
@@ -180,7 +184,7 @@ TEST(PiisiInstruments, PlayInConcertPitch) {
   };
   const std::vector<s3m::Sample> kit = piisi::instruments();
   ASSERT_EQ(kit.size(), static_cast<size_t>(piisi::INSTRUMENT_COUNT));
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     s3m::Module m;
     m.channels = {{0, 7}};
     m.samples = kit;

@@ -13,8 +13,10 @@ namespace {
 
 using testing_support::pitch;
 
-uint16_t u16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-uint32_t u32(const std::vector<uint8_t>& b, size_t at) { return u16(b, at) | static_cast<uint32_t>(u16(b, at + 2)) << 16; }
+uint16_t u16(const std::vector<uint8_t> &b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t u32(const std::vector<uint8_t> &b, size_t at) {
+  return u16(b, at) | static_cast<uint32_t>(u16(b, at + 2)) << 16;
+}
 
 // A sine of `period` samples, `cycles` times over.
 s3m::Sample sine(bool sixteen_bit, int period, int cycles, bool loop, uint32_t c2spd) {
@@ -98,9 +100,11 @@ TEST(S3mWriter, ParapointersLandOnAlignedBlocks) {
     EXPECT_EQ(f[at + 31], i == 0 ? 1 : 4);  // 8-bit looped, 16-bit one-shot
     EXPECT_NE(u16(f, at + 40), 0) << "ST3 records where the sample sat in GUS memory";
     const size_t data = (size_t{f[at + 13]} << 16 | u16(f, at + 14)) * 16;
-    const s3m::Sample& s = m.samples[i];
-    if (s.sixteen_bit) EXPECT_EQ(u16(f, data + 2), static_cast<uint16_t>(s.data[1] + 32768));
-    else EXPECT_EQ(f[data + 1], static_cast<uint8_t>(s.data[1] + 128));
+    const s3m::Sample &s = m.samples[i];
+    if (s.sixteen_bit)
+      EXPECT_EQ(u16(f, data + 2), static_cast<uint16_t>(s.data[1] + 32768));
+    else
+      EXPECT_EQ(f[data + 1], static_cast<uint8_t>(s.data[1] + 128));
   }
   for (size_t p = 0; p < m.patterns.size(); ++p) {
     const size_t at = u16(f, 106 + 2 * p) * size_t{16};
@@ -155,7 +159,7 @@ TEST(S3mWriter, LibopenmptReadsWhatWasWritten) {
 }
 
 // One note of one instrument, rendered for a pattern's length.
-preview::Render play(const s3m::Sample& s, uint8_t note) {
+preview::Render play(const s3m::Sample &s, uint8_t note) {
   s3m::Module m;
   m.channels = {{0, 7}};
   m.samples = {s};
@@ -179,19 +183,22 @@ TEST(S3mWriter, SamplesPlayAtTheirRateLengthAndLoop) {
 }
 
 TEST(S3mWriter, RefusesWhatCannotBeStored) {
-  struct Case { const char* what; void (*spoil)(s3m::Module&); };
-  const Case cases[] = {
-      {"long title", [](s3m::Module& m) { m.title = std::string(28, 'x'); }},
-      {"no channels", [](s3m::Module& m) { m.channels.clear(); }},
-      {"order of a missing pattern", [](s3m::Module& m) { m.orders.push_back(2); }},
-      {"loop beyond the data", [](s3m::Module& m) { m.samples[0].loop_end = 5000; }},
-      {"8-bit value out of range", [](s3m::Module& m) { m.samples[0].data[3] = 300; }},
-      {"missing instrument", [](s3m::Module& m) { m.patterns[0].rows[1][0].instrument = 3; }},
-      {"event beyond the channels", [](s3m::Module& m) { m.patterns[0].rows[1][3].note = s3m::note(4, 0); }},
-      {"volume above 64", [](s3m::Module& m) { m.patterns[0].rows[1][0].volume = 65; }},
-      {"semitone 12", [](s3m::Module& m) { m.patterns[0].rows[1][0].note = 0x4C; }},
+  struct Case {
+    const char *what;
+    void (*spoil)(s3m::Module &);
   };
-  for (const Case& c : cases) {
+  const Case cases[] = {
+      {"long title", [](s3m::Module &m) { m.title = std::string(28, 'x'); }},
+      {"no channels", [](s3m::Module &m) { m.channels.clear(); }},
+      {"order of a missing pattern", [](s3m::Module &m) { m.orders.push_back(2); }},
+      {"loop beyond the data", [](s3m::Module &m) { m.samples[0].loop_end = 5000; }},
+      {"8-bit value out of range", [](s3m::Module &m) { m.samples[0].data[3] = 300; }},
+      {"missing instrument", [](s3m::Module &m) { m.patterns[0].rows[1][0].instrument = 3; }},
+      {"event beyond the channels", [](s3m::Module &m) { m.patterns[0].rows[1][3].note = s3m::note(4, 0); }},
+      {"volume above 64", [](s3m::Module &m) { m.patterns[0].rows[1][0].volume = 65; }},
+      {"semitone 12", [](s3m::Module &m) { m.patterns[0].rows[1][0].note = 0x4C; }},
+  };
+  for (const Case &c : cases) {
     s3m::Module m = fixture();
     c.spoil(m);
     EXPECT_THROW(s3m::write(m), std::invalid_argument) << c.what;

@@ -6,7 +6,10 @@
 namespace {
 
 TEST(Score, TokensBecomeCells) {
-  struct Case { const char* token; s3m::Cell cell; };
+  struct Case {
+    const char *token;
+    s3m::Cell cell;
+  };
   const Case cases[] = {
       {"C-4", {s3m::note(4, 0), 3, s3m::kVolumeNone, 0, 0}},
       {"F#2:v40:H24", {s3m::note(2, 6), 3, 40, s3m::command('H'), 0x24}},
@@ -16,18 +19,20 @@ TEST(Score, TokensBecomeCells) {
       {".:B00", {s3m::kNoteNone, 0, s3m::kVolumeNone, s3m::command('B'), 0}},
       {".:v12:DF1", {s3m::kNoteNone, 0, 12, s3m::command('D'), 0xF1}},
   };
-  for (const Case& c : cases) EXPECT_EQ(score::parse_cell(c.token, 3), c.cell) << c.token;
+  for (const Case &c : cases) EXPECT_EQ(score::parse_cell(c.token, 3), c.cell) << c.token;
 }
 
 TEST(Score, MalformedTokensAreRefused) {
-  for (const char* bad : {"H-4", "C-8", "C4", "C-4:v65", "C-4:v4", "C-4:x12", "C-4:D0G", ".:i03", "C-4:Q1"})
+  for (const char *bad : {"H-4", "C-8", "C4", "C-4:v65", "C-4:v4", "C-4:x12", "C-4:D0G", ".:i03", "C-4:Q1"})
     EXPECT_THROW(score::parse_cell(bad, 1), std::invalid_argument) << bad;
 }
 
 TEST(Score, PartsFillTheirChannels) {
   const s3m::Pattern p = score::pattern({
-      {2, 5, {"C-4 . . . | . . . . | . . . . | . . . .", score::held("D-4:v20"), score::held("."),
-              ". . . . . . . . . . . . . . . .:B00"}},
+      {2,
+       5,
+       {"C-4 . . . | . . . . | . . . . | . . . .", score::held("D-4:v20"), score::held("."),
+        ". . . . . . . . . . . . . . . .:B00"}},
   });
   EXPECT_EQ(p.rows[0][2], (s3m::Cell{s3m::note(4, 0), 5, s3m::kVolumeNone, 0, 0}));
   EXPECT_EQ(p.rows[16][2], (s3m::Cell{s3m::note(4, 2), 5, 20, 0, 0}));

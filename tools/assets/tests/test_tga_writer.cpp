@@ -18,9 +18,9 @@ TEST(TgaWriter, ColourMapIsBlueGreenRedAndReadsBackAsSixBits) {
   p.palette[0] = {63, 32, 0};
   p.palette[255] = {1, 2, 3};
   const std::vector<uint8_t> f = tga::write(p);
-  EXPECT_EQ(f[18], 0);      // blue
-  EXPECT_EQ(f[19], 130);    // green 32 widened
-  EXPECT_EQ(f[20], 255);    // red 63 widened
+  EXPECT_EQ(f[18], 0);    // blue
+  EXPECT_EQ(f[19], 130);  // green 32 widened
+  EXPECT_EQ(f[20], 255);  // red 63 widened
   EXPECT_EQ(f[18 + 765] >> 2, 3);
   EXPECT_EQ(f[18 + 766] >> 2, 2);
   EXPECT_EQ(f[18 + 767] >> 2, 1);

@@ -14,7 +14,7 @@ constexpr int kHeight = 200;
 // A palette colour in the VGA DAC's 6-bit intensities (0..63 each).
 struct Dac {
   uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Dac&) const = default;
+  bool operator==(const Dac &) const = default;
 };
 
 // The 8-bit byte that stores a 6-bit intensity: it reads back as v when the low two bits are dropped,
@@ -25,11 +25,11 @@ struct Picture {
   std::array<Dac, 256> palette{};
   std::vector<uint8_t> pixels = std::vector<uint8_t>(kWidth * kHeight, 0);  // row 0 is the top
 
-  uint8_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * kWidth + x]; }
+  uint8_t &at(int x, int y) { return pixels[static_cast<size_t>(y) * kWidth + x]; }
   uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * kWidth + x]; }
 };
 
 // The whole file: 18-byte header, 768-byte colour map (blue, green, red), 64000 pixel bytes.
-std::vector<uint8_t> write(const Picture& picture);
+std::vector<uint8_t> write(const Picture &picture);
 
 }  // namespace tga
