@@ -52,7 +52,7 @@ ASAN_NO_LEAKS_ENV = ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=0 UBSAN_OPTIONS=pri
 test-asan: deps
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DMODE13_SANITIZE=address,undefined -DMODE13_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD)-asan -j$(JOBS)
-	@$(ASAN_ENV) ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) -LE no-lsan
+	@$(ASAN_ENV) ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) -LE 'no-lsan|live-timing'
 	@$(ASAN_NO_LEAKS_ENV) ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) -L no-lsan
 	@$(ASAN_ENV) scripts/sanitized-show.sh $(BUILD)-asan
 
