@@ -15,7 +15,7 @@ fail() {
   echo "sanitized show: $*" >&2
   failed=1
 }
-[ "$status" -eq 1 ] || fail "status $status, not 1 (a complete show)"
+[ "$status" -eq 0 ] || fail "status $status, not 0 (a complete recording)"
 [ ! -s "$out/stderr" ] || { fail "standard error is not empty:"; cat "$out/stderr" >&2; }
 lines=$(wc -l <"$out/show.trace" 2>/dev/null || echo 0)
 frames=$(find "$out/frames" -name '*.png' | wc -l)
