@@ -21,16 +21,6 @@ using test_clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string data_dir(void) {
-  static std::string dir;
-  if (dir.empty()) {
-    dir = make_temp_dir();
-    write_test_pictures(dir);
-    write_test_module(dir);
-  }
-  return dir;
-}
-
 std::string read_text(const std::string &path) {
   std::ifstream f(path);
   return std::string(std::istreambuf_iterator<char>(f), {});
@@ -131,7 +121,7 @@ class TerminalQuitKey : public PlayerTerminal, public ::testing::WithParamInterf
 // Mid-show, Escape (once nothing follows it) or q ends the show at once with status 0 and says nothing; the
 // terminal is as it was: main screen, cursor shown, cooked and echoing.
 TEST_P(TerminalQuitKey, EndsTheShowAtOnceAndGivesTheTerminalBack) {
-  start_show({"--display", "terminal", "--data", data_dir(), "--trace", dir + "/trace"});
+  start_show({"--display", "terminal", "--data", show_data_dir(), "--trace", dir + "/trace"});
   ASSERT_TRUE(wait_until([&] { return trace().size() > 10 && shows_picture(); }, 10000ms)) << screen();
   keys({GetParam()});
   auto sent = test_clock::now();
@@ -182,7 +172,7 @@ class TypedKeys : public PlayerTerminal, public ::testing::WithParamInterface<ty
 TEST_P(TypedKeys, NoneIsLeftForTheShell) {
   const typed_case &c = GetParam();
   start_shell();
-  type(std::string(MODE13_BINARY) + " --display " + c.display + " --data " + data_dir() + " --trace " + dir +
+  type(std::string(MODE13_BINARY) + " --display " + c.display + " --data " + show_data_dir() + " --trace " + dir +
        "/trace; echo done-$?");
   keys({"Enter"});
   ASSERT_TRUE(wait_until([&] { return trace().size() >= 1; }, 10000ms)) << screen();
@@ -223,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
 // screenshot saved; the key help lies over the middle, and once hidden, the picture is whole again.
 TEST_F(PlayerTerminal, AStatusLineAndTheHelpLieOverThePicture) {
   std::string shots = dir + "/shots";
-  start_show({"--display", "terminal", "--data", data_dir(), "--trace", dir + "/trace", "--frames", dir + "/frames",
-              "--screenshot-dir", shots});
+  start_show({"--display", "terminal", "--data", show_data_dir(), "--trace", dir + "/trace", "--frames",
+              dir + "/frames", "--screenshot-dir", shots});
   ASSERT_TRUE(wait_until([&] { return trace().size() == 1 && shows_picture(); }, 10000ms)) << screen();
   keys({"Space"});
   ASSERT_TRUE(wait_until([&] { return screen().find(" paused") != std::string::npos; }, 2000ms)) << screen();

@@ -47,16 +47,6 @@ trace_line parse(const std::string &line) {
   return t;
 }
 
-std::string data_dir(void) {
-  static std::string dir;
-  if (dir.empty()) {
-    dir = make_temp_dir();
-    write_test_pictures(dir);
-    write_test_module(dir);
-  }
-  return dir;
-}
-
 // The headless run's trace of a data folder: every frame's checksums, and its time on the show's schedule.
 const std::vector<trace_line> &headless(const std::string &data) {
   static std::map<std::string, std::vector<trace_line>> traces;
@@ -120,7 +110,7 @@ class PlayerWindow : public ::testing::Test {
   // Starts the show in a window, tracing into dir/trace and writing its frames into dir/frames, and waits
   // for its window.
   void start(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
-             const std::string &data = data_dir()) {
+             const std::string &data = show_data_dir()) {
     std::vector<std::string> all = {"--display", "window",       "--data",   data,
                                     "--trace",   dir + "/trace", "--frames", dir + "/frames"};
     all.insert(all.end(), args.begin(), args.end());
@@ -303,7 +293,7 @@ TEST_F(PlayerWindow, APauseStopsTheClockAndTheSoundTogether) {
   EXPECT_GE(longest, second * 8 / 10) << "no second of silence";
   EXPECT_LE(longest, second * 15 / 10);
   ASSERT_GT(sound.size(), 2 * 44100u) << "less than a second of sound";
-  std::vector<float> reference = reference_render(read_file(data_dir() + "/piisi.s3m"), 44100 * 10);
+  std::vector<float> reference = reference_render(read_file(show_data_dir() + "/piisi.s3m"), 44100 * 10);
   auto alike = [](float a, float b) { return std::fabs(a - b) <= 1e-5f; };
   size_t begun = 0;
   while (begun < 44100 &&
@@ -320,7 +310,7 @@ TEST_F(PlayerWindow, APauseStopsTheClockAndTheSoundTogether) {
 // unbroken run; Right and Left seek a second on and back, each to the frame an unbroken run shows then;
 // Home starts again at the first picture. Nothing else is shown meanwhile.
 TEST_F(PlayerWindow, StepsAndSeeksShowTheExactFrames) {
-  const std::string data = data_dir();
+  const std::string data = show_data_dir();
   start({});
   press({"Next", "Next"});  // to wave_plaid, quickly
   ASSERT_TRUE(show->wait_line("wave_plaid 30 ")) << show->err();
@@ -437,7 +427,7 @@ TEST_F(PlayerWindow, AScreenshotIsTheFramesPngAndTheOverlayIsOnlyOnTheScreen) {
       << title();
   ASSERT_EQ(show->trace_lines().size(), line + 1) << "the hold ended before the screenshot";
   EXPECT_EQ(read_file(shot), read_file(frame_path(line))) << "not the --frames PNG of that frame";
-  EXPECT_EQ(lines()[line].sums, headless_of(data_dir(), "picture untitled.tga")->sums);
+  EXPECT_EQ(lines()[line].sums, headless_of(show_data_dir(), "picture untitled.tga")->sums);
 
   // On the screen the figures cover the picture's bottom left, and the rest is the frame.
   png_frame frame;

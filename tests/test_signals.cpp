@@ -178,16 +178,6 @@ std::vector<std::string> names_in(const std::string &dir) {
   return names;
 }
 
-std::string data_dir(void) {
-  static std::string dir;
-  if (dir.empty()) {
-    dir = make_temp_dir();
-    write_test_pictures(dir);
-    write_test_module(dir);
-  }
-  return dir;
-}
-
 bool have_ffmpeg(void) { return on_path("ffmpeg"); }
 
 // ---- Signals that end the show ----
@@ -205,7 +195,8 @@ TEST(EndingSignals, EndTheShowWithTheirStatusWhereverItIs) {
     for (const char *when : {"", "grey_tunnel 10 "}) cases.push_back({sig, when});
   std::vector<std::unique_ptr<show_run>> runs;
   for (size_t i = 0; i < cases.size(); i++)
-    runs.push_back(std::make_unique<show_run>(std::vector<std::string>{"--display", "none", "--data", data_dir()}));
+    runs.push_back(
+        std::make_unique<show_run>(std::vector<std::string>{"--display", "none", "--data", show_data_dir()}));
   std::vector<std::thread> signallers;
   for (size_t i = 0; i < cases.size(); i++)
     signallers.emplace_back([&, i] {
@@ -241,7 +232,7 @@ TEST(EndingSignals, ATraceReaderThatGoesEndsTheShowWith141) {
   run_options opt;
   opt.trace = false;
   opt.out_fd = fds[1];
-  show_run run({"--display", "none", "--data", data_dir(), "--trace", "-"}, opt);
+  show_run run({"--display", "none", "--data", show_data_dir(), "--trace", "-"}, opt);
   close(fds[1]);
   std::string first;
   char c;
@@ -257,7 +248,7 @@ TEST(EndingSignals, ATraceReaderThatGoesEndsTheShowWith141) {
 TEST(EndingSignals, OneIgnoredAtTheStartStaysIgnored) {
   run_options opt;
   opt.ignored = {SIGHUP};
-  show_run run({"--display", "none", "--data", data_dir()}, opt);
+  show_run run({"--display", "none", "--data", show_data_dir()}, opt);
   ASSERT_TRUE(run.wait_line("grey_tunnel 0 "));
   kill(run.pid, SIGHUP);
   std::this_thread::sleep_for(100ms);
@@ -283,7 +274,7 @@ TEST(RecordingSignals, EndTheRecordingAndLeaveNothing) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     SCOPED_TRACE(strsignal(sig));
     std::string out = make_temp_dir();
-    show_run run({"--data", data_dir(), "--record", out + "/show.mkv"});
+    show_run run({"--data", show_data_dir(), "--record", out + "/show.mkv"});
     pid_t encoder = encoder_of(run.pid);
     ASSERT_GT(encoder, 0);
     EXPECT_EQ(proc(encoder).pgid, encoder) << "the encoder shares the show's process group";
@@ -307,7 +298,7 @@ TEST(RecordingSignals, AShowKilledOutrightTakesItsEncoderAlong) {
   fs::permissions(bin + "/ffmpeg", fs::perms::owner_all);
   const char *path = std::getenv("PATH");
   setenv("PATH", (bin + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
-  show_run run({"--data", data_dir(), "--record", make_temp_dir() + "/show.mkv"});
+  show_run run({"--data", show_data_dir(), "--record", make_temp_dir() + "/show.mkv"});
   setenv("PATH", path ? path : "/usr/bin:/bin", 1);
   pid_t encoder = encoder_of(run.pid);
   ASSERT_GT(encoder, 0);
@@ -335,7 +326,7 @@ const std::vector<std::string> &virtual_trace(int fps) {
   auto &t = traces[fps];
   if (t.empty()) {
     std::string path = make_temp_dir() + "/trace";
-    run_result r = run_mode13({"--headless", "--data", data_dir(), "--fps", std::to_string(fps), "--trace", path});
+    run_result r = run_mode13({"--headless", "--data", show_data_dir(), "--fps", std::to_string(fps), "--trace", path});
     EXPECT_EQ(r.status, 1) << r.err;
     t = complete_lines(path);
   }
@@ -390,7 +381,8 @@ TEST(StopAndContinue, TheShowClockStandsStillWhileStopped) {
   std::vector<int> stopped_by(n);
   std::vector<std::thread> drivers;
   for (size_t i = 0; i < n; i++)
-    runs.push_back(std::make_unique<show_run>(std::vector<std::string>{"--display", "none", "--data", data_dir()}));
+    runs.push_back(
+        std::make_unique<show_run>(std::vector<std::string>{"--display", "none", "--data", show_data_dir()}));
   for (size_t i = 0; i < n; i++)
     drivers.emplace_back([&, i] {
       show_run &run = *runs[i];
@@ -421,7 +413,7 @@ TEST(StopAndContinue, TheShowClockStandsStillWhileStopped) {
 
 // On the virtual clock a stop is only a pause: every frame and its time are as in a run without one.
 TEST(StopAndContinue, HeadlessOnlyPauses) {
-  show_run run({"--headless", "--data", data_dir()});
+  show_run run({"--headless", "--data", show_data_dir()});
   ASSERT_TRUE(wait_for([&] { return run.lines().size() >= 100; }, 10000ms));
   kill(run.pid, SIGTSTP);
   EXPECT_EQ(run.wait_stopped(), SIGTSTP);
@@ -545,7 +537,7 @@ TEST_F(InTerminal, EndingSignalsGiveTheTerminalBack) {
     if (!socket.empty()) tmux({"kill-server"});
     socket += "x";
     fs::remove(dir + "/status");
-    start_under_sh({"--display", "terminal", "--data", data_dir()});
+    start_under_sh({"--display", "terminal", "--data", show_data_dir()});
     ASSERT_TRUE(wait_for([&] { return shows_picture(); }, 10000ms)) << screen_text();
     EXPECT_EQ(state(), "0 1\n");
     kill(show_pid(), sig);
@@ -561,7 +553,7 @@ TEST_F(InTerminal, EndingSignalsGiveTheTerminalBack) {
 // picture; its SIGCONT alone is the sign to draw it all again, within the hold it was stopped in.
 TEST_F(InTerminal, AContinueAloneRedrawsThePicture) {
   std::string trace = dir + "/trace";
-  start_under_sh({"--display", "terminal", "--data", data_dir(), "--trace", trace});
+  start_under_sh({"--display", "terminal", "--data", show_data_dir(), "--trace", trace});
   ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() == 1 && shows_picture(); }, 10000ms));
   kill(show_pid(), SIGSTOP);
   std::string pane_tty = tmux({"display-message", "-p", "-t", "show", "#{pane_tty}"}).value_or("");
@@ -586,7 +578,7 @@ TEST_F(InTerminal, CtrlCDuringARecordingEndsIt130) {
     socket += "x";
     fs::remove(dir + "/status");
     std::string out = make_temp_dir(), trace = dir + "/trace" + std::to_string(attempt);
-    start_under_sh({"--data", data_dir(), "--record", out + "/show.mkv", "--trace", trace});
+    start_under_sh({"--data", show_data_dir(), "--record", out + "/show.mkv", "--trace", trace});
     ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() >= 150; }, 10000ms)) << screen_text();
     pid_t encoder = children(show_pid()).empty() ? -1 : children(show_pid())[0];
     ASSERT_TRUE(tmux({"send-keys", "-t", "show", "C-c"}));
@@ -604,7 +596,7 @@ TEST_F(InTerminal, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   start({"env", "-u", "ENV", "PS1=ready> ", "sh", "-i"});
   ASSERT_TRUE(wait_for([&] { return screen_text().find("ready>") != std::string::npos; }, 5000ms));
   std::string trace = dir + "/trace";
-  type(std::string(MODE13_BINARY) + " --display terminal --fps 140 --data " + data_dir() + " --trace " + trace);
+  type(std::string(MODE13_BINARY) + " --display terminal --fps 140 --data " + show_data_dir() + " --trace " + trace);
   ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() == 1 && shows_picture(); }, 10000ms));
   ASSERT_TRUE(tmux({"send-keys", "-t", "show", "C-z"}));
   ASSERT_TRUE(wait_for([&] { return state() == "1 0\n"; }, 3000ms)) << "cursor shown, main screen";
@@ -634,7 +626,7 @@ TEST_F(InTerminal, InTheBackgroundTheTerminalStaysTheShells) {
   start({"env", "-u", "ENV", "PS1=ready> ", "sh", "-i"});
   ASSERT_TRUE(wait_for([&] { return screen_text().find("ready>") != std::string::npos; }, 5000ms));
   std::string trace = dir + "/trace";
-  type(std::string(MODE13_BINARY) + " --display terminal --data " + data_dir() + " --trace " + trace);
+  type(std::string(MODE13_BINARY) + " --display terminal --data " + show_data_dir() + " --trace " + trace);
   ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() >= 1 && shows_picture(); }, 10000ms));
   ASSERT_TRUE(tmux({"send-keys", "-t", "show", "C-z"}));
   ASSERT_TRUE(wait_for([&] { return screen_text().find("Stopped") != std::string::npos; }, 3000ms));

@@ -73,6 +73,16 @@ void write_test_pictures(const std::string &dir) {
   for (int i = 0; i < 4; i++) write_file(dir + "/" + names[i], test_picture(i + 1));
 }
 
+const std::string &show_data_dir(void) {
+  static std::string dir;
+  if (dir.empty()) {
+    dir = make_temp_dir();
+    write_test_pictures(dir);
+    write_test_module(dir);
+  }
+  return dir;
+}
+
 void write_test_module(const std::string &dir) { write_file(dir + "/piisi.s3m", make_test_module().bytes); }
 
 static std::string slurp(const std::string &path) {

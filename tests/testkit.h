@@ -17,6 +17,8 @@ std::vector<uint8_t> tga_bytes(const std::vector<uint8_t> &colour_map, const std
 std::vector<uint8_t> test_picture(int seed);
 // Writes the four show pictures (seeds 1..4) into dir.
 void write_test_pictures(const std::string &dir);
+// A folder with the four test pictures and the test module, made once for the whole test process.
+const std::string &show_data_dir(void);
 // Writes a small valid Scream Tracker 3 module of our own as dir/piisi.s3m.
 void write_test_module(const std::string &dir);
 void write_file(const std::string &path, const std::vector<uint8_t> &bytes);
