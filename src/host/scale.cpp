@@ -51,7 +51,7 @@ static inline uint32_t mix(uint32_t p, uint32_t q, uint32_t w) {
   return rb | ag;
 }
 
-enum { MAX_ROW = 16384, RUN_SLACK = 4 };
+enum { MAX_ROW = 16384, RUN_SLACK = 8 };
 
 // One source row, scaled across: made once for all the output rows that use it. Output columns come in
 // runs of one source pixel's colour (run_start[x] up to run_start[x + 1]), filled four at a time, the
@@ -144,6 +144,62 @@ __attribute__((target("avx2"))) static void mix_columns_avx2(const uint32_t *col
 }
 #endif
 
+#if defined(__x86_64__)
+// Where every eight output columns take their pixels from at most eight neighbours (any enlargement), a
+// row is made eight columns a step: the neighbours loaded at once, each column's two picked out by a
+// permutation, and mixed as mix_rows_avx2 does with per-column weights (0 gives the first pixel exactly).
+struct column_group {
+  __m256i a, b;           // the columns' two pixels, as offsets from the group's first pixel
+  __m256i w_low, w_high;  // b's weights in the 16-bit lanes unpacklo_epi8 and unpackhi_epi8 give
+};
+static column_group groups[MAX_ROW / 8];
+static int group_base[MAX_ROW / 8];
+
+// False if some eight columns reach further than eight pixels.
+__attribute__((target("avx2"))) static bool plan_column_groups(const scale_tap *cols, int out_w) {
+  for (int g = 0; g * 8 < out_w; g++) {
+    alignas(32) int32_t a[8], b[8];
+    alignas(32) uint16_t low[16], high[16];
+    const int base = cols[8 * g].a;
+    for (int i = 0; i < 8; i++) {
+      const scale_tap t = cols[8 * g + i < out_w ? 8 * g + i : out_w - 1];
+      if (t.a < base || t.b < base || t.a - base > 7 || t.b - base > 7) return false;
+      a[i] = t.a - base;
+      b[i] = t.b - base;
+      // Within each 128-bit half, unpacklo takes its pixels 0 and 1 (of four), unpackhi 2 and 3.
+      const int half = i / 4, k = i % 4;
+      uint16_t *lanes = k < 2 ? low : high;
+      for (int c = 0; c < 4; c++) lanes[8 * half + 4 * (k % 2) + c] = t.w;
+    }
+    groups[g].a = _mm256_load_si256(reinterpret_cast<const __m256i *>(a));
+    groups[g].b = _mm256_load_si256(reinterpret_cast<const __m256i *>(b));
+    groups[g].w_low = _mm256_load_si256(reinterpret_cast<const __m256i *>(low));
+    groups[g].w_high = _mm256_load_si256(reinterpret_cast<const __m256i *>(high));
+    group_base[g] = base;
+  }
+  return true;
+}
+
+__attribute__((target("avx2"))) static void scale_row_grouped(const uint8_t *src, const uint32_t *argb, int out_w,
+                                                              uint32_t *row) {
+  uint32_t colour[VGA_WIDTH + 8];
+  for (int x = 0; x < VGA_WIDTH; x++) colour[x] = argb[src[x]];
+  for (int x = VGA_WIDTH; x < VGA_WIDTH + 8; x++) colour[x] = colour[VGA_WIDTH - 1];
+  const __m256i zero = _mm256_setzero_si256(), whole = _mm256_set1_epi16(256);
+  for (int g = 0; g * 8 < out_w; g++) {
+    const column_group &c = groups[g];
+    const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(colour + group_base[g]));
+    const __m256i pa = _mm256_permutevar8x32_epi32(near, c.a), pb = _mm256_permutevar8x32_epi32(near, c.b);
+    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), _mm256_sub_epi16(whole, c.w_low)),
+                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), c.w_low));
+    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), _mm256_sub_epi16(whole, c.w_high)),
+                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), c.w_high));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + 8 * g),
+                        _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
+  }
+}
+#endif
+
 static void scale_row(const uint8_t *src, const uint32_t *argb, const int *run_start, const mixed_columns &mixed,
                       uint32_t *row) {
   uint32_t colour[VGA_WIDTH];
@@ -200,6 +256,7 @@ void scale_frame(const uint8_t *pixels, const uint32_t *argb, const scale_tap *c
   const mixed_columns mixed = {mixed_cols, mix_a, mix_b, mix_w, n_mixed};
 #if defined(__x86_64__)
   const bool avx2 = cpu_vector_path() == CPU_AVX2;
+  const bool grouped = avx2 && plan_column_groups(cols, out_w);
 #endif
   // The columns' a never decrease: source pixel x starts at the first column whose a reaches it.
   for (int x = 0, j = 0; x <= VGA_WIDTH; x++) {
@@ -210,7 +267,12 @@ void scale_frame(const uint8_t *pixels, const uint32_t *argb, const scale_tap *c
     for (int s = 0; s < 2; s++)
       if (cached[s] == y) return cache[s];
     int s = cached[0] < cached[1] ? 0 : 1;  // the row further up is not needed again
-    scale_row(pixels + y * VGA_WIDTH, argb, run_start, mixed, cache[s]);
+#if defined(__x86_64__)
+    if (grouped)
+      scale_row_grouped(pixels + y * VGA_WIDTH, argb, out_w, cache[s]);
+    else
+#endif
+      scale_row(pixels + y * VGA_WIDTH, argb, run_start, mixed, cache[s]);
     cached[s] = y;
     return cache[s];
   };
