@@ -8,8 +8,6 @@
 // With a GPU the scaling is two textures: nearest neighbour into a whole multiple, then linear into the
 // window. Where OpenGL is only a software rasterizer (llvmpipe and the like, as under Xvfb or in a VM),
 // it would cost a core or more, so the same scaling is done by scale.cpp straight into the window's pixels.
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -29,6 +27,7 @@
 #include "overlay.h"
 #include "player.h"
 #include "scale.h"
+#include "sdl_api.h"
 #include "sys.h"
 #include "vga.h"
 
@@ -594,6 +593,15 @@ static void unmute_stderr(int saved) {
 }
 
 static void *window_main(void *) {
+  const char *why = "";
+  if (!sdl_load(&why)) {
+    pthread_mutex_lock(&slot_lock);
+    state = WINDOW_FAILED;
+    std::snprintf(failure, sizeof failure, "%s", why);
+    pthread_cond_broadcast(&slot_changed);
+    pthread_mutex_unlock(&slot_lock);
+    return nullptr;
+  }
   int saved = mute_stderr();
   bool ok = window_up();
   unmute_stderr(saved);
