@@ -192,8 +192,8 @@ __attribute__((target("avx2"))) static void wave_entries_avx2(int a) {
   const __m256d s = _mm256_set1_pd(coarse_sin[a]), c = _mm256_set1_pd(coarse_cos[a]);
   bool near = false;
   for (int b = 0; b < WAVE_STEPS; b += 4) {
-    const __m256d sum = _mm256_add_pd(_mm256_mul_pd(s, _mm256_loadu_pd(fine_cos + b)),
-                                      _mm256_mul_pd(c, _mm256_loadu_pd(fine_sin + b)));
+    const __m256d sum =
+        _mm256_add_pd(_mm256_mul_pd(s, _mm256_loadu_pd(fine_cos + b)), _mm256_mul_pd(c, _mm256_loadu_pd(fine_sin + b)));
     const __m256d v = _mm256_add_pd(_mm256_mul_pd(sum, _mm256_set1_pd(32767.0)), _mm256_set1_pd(32768.0));
     const __m128i e = _mm256_cvttpd_epi32(v);
     near |= avx2_near(v, e);
@@ -225,8 +225,8 @@ __attribute__((target("avx2"))) static __m256d avx2_atan2(__m256d y, __m256d x) 
   __m256d theta = _mm256_add_pd(_mm256_mask_i32gather_pd(_mm256_setzero_pd(), atan_eighths, k, _mm256_set1_pd(-0.0), 8),
                                 _mm256_add_pd(u, _mm256_mul_pd(u, _mm256_mul_pd(u2, p))));
   theta = avx2_select(steep, _mm256_sub_pd(_mm256_set1_pd(M_PI_2), theta), theta);
-  theta = avx2_select(_mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_sub_pd(_mm256_set1_pd(M_PI), theta),
-                      theta);
+  theta =
+      avx2_select(_mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_sub_pd(_mm256_set1_pd(M_PI), theta), theta);
   // theta is 0..pi here and y never 0: y's sign bit is the negation.
   return _mm256_or_pd(theta, _mm256_and_pd(sign, y));
 }
@@ -259,8 +259,8 @@ __attribute__((target("avx2"))) static void tunnel_row_avx2(int y) {
   int32_t *out = tunnel_table + y * SCREEN_WIDTH;
   bool near = false;
   for (int x = 0; x < SCREEN_WIDTH; x += 4) {
-    const __m256d dx =
-        _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(x)), _mm256_set_pd(3.0, 2.0, 1.0, 0.0)), _mm256_set1_pd(159.5));
+    const __m256d dx = _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(x)), _mm256_set_pd(3.0, 2.0, 1.0, 0.0)),
+                                     _mm256_set1_pd(159.5));
     const __m256d b = _mm256_add_pd(_mm256_loadu_pd(angle_wobble + x), dy);
     const __m256d va = _mm256_mul_pd(_mm256_div_pd(avx2_atan2(dx, b), pi), angle_scale);
     const __m256d c = _mm256_add_pd(_mm256_loadu_pd(depth_wobble + x), dy);

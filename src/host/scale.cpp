@@ -127,15 +127,15 @@ __attribute__((target("avx2"))) static void mix_columns_avx2(const uint32_t *col
                                              _mm256_loadu_si256(reinterpret_cast<const __m256i *>(mix_b + k)), 4);
     const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(mix_w + k));
     const __m256i v = _mm256_sub_epi32(whole, w);
-    const __m256i rb = _mm256_and_si256(
-        _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p, low), v),
-                                           _mm256_mullo_epi32(_mm256_and_si256(q, low), w)),
-                          8),
-        low);
-    const __m256i ag = _mm256_and_si256(
-        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p, 8), low), v),
-                         _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(q, 8), low), w)),
-        high);
+    const __m256i rb =
+        _mm256_and_si256(_mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p, low), v),
+                                                            _mm256_mullo_epi32(_mm256_and_si256(q, low), w)),
+                                           8),
+                         low);
+    const __m256i ag =
+        _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p, 8), low), v),
+                                          _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(q, 8), low), w)),
+                         high);
     alignas(32) uint32_t got[8];
     _mm256_store_si256(reinterpret_cast<__m256i *>(got), _mm256_or_si256(rb, ag));
     const int n = n_mixed - k < 8 ? n_mixed - k : 8;
@@ -190,10 +190,12 @@ __attribute__((target("avx2"))) static void scale_row_grouped(const uint8_t *src
     const column_group &c = groups[g];
     const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(colour + group_base[g]));
     const __m256i pa = _mm256_permutevar8x32_epi32(near, c.a), pb = _mm256_permutevar8x32_epi32(near, c.b);
-    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), _mm256_sub_epi16(whole, c.w_low)),
-                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), c.w_low));
-    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), _mm256_sub_epi16(whole, c.w_high)),
-                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), c.w_high));
+    const __m256i lo =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), _mm256_sub_epi16(whole, c.w_low)),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), c.w_low));
+    const __m256i hi =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), _mm256_sub_epi16(whole, c.w_high)),
+                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), c.w_high));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + 8 * g),
                         _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
   }
@@ -218,7 +220,8 @@ static void scale_row(const uint8_t *src, const uint32_t *argb, const int *run_s
 #endif
   }
 #if defined(__x86_64__)
-  if (cpu_vector_path() == CPU_AVX2) return mix_columns_avx2(colour, mixed.a, mixed.b, mixed.w, mixed.cols, mixed.n, row);
+  if (cpu_vector_path() == CPU_AVX2)
+    return mix_columns_avx2(colour, mixed.a, mixed.b, mixed.w, mixed.cols, mixed.n, row);
 #endif
   for (int k = 0; k < mixed.n; k++) row[mixed.cols[k]] = mix(colour[mixed.a[k]], colour[mixed.b[k]], mixed.w[k]);
 }

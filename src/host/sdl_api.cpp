@@ -21,11 +21,11 @@ bool sdl_load(const char **why) {
       return;
     }
     sdl_library found;
-#define MODE13_SDL_LOOKUP(name)                                                  \
-  found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name));    \
-  if (!found.name) {                                                             \
-    std::snprintf(reason, sizeof reason, "libSDL2-2.0.so.0 has no %s", #name);   \
-    return;                                                                      \
+#define MODE13_SDL_LOOKUP(name)                                                \
+  found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name));  \
+  if (!found.name) {                                                           \
+    std::snprintf(reason, sizeof reason, "libSDL2-2.0.so.0 has no %s", #name); \
+    return;                                                                    \
   }
     MODE13_SDL_FUNCTIONS(MODE13_SDL_LOOKUP)
 #undef MODE13_SDL_LOOKUP

@@ -618,16 +618,14 @@ static void wait_for_work(void) {
   pollfd fds[2] = {{wake_fd, POLLIN, 0}, {connection_fd(), POLLIN, 0}};
   if (poll(fds, 2, timeout) > 0 && (fds[0].revents & POLLIN)) {
     uint64_t count;
-    if (read(wake_fd, &count, sizeof count) < 0) {
-    }  // nothing to do: the flag is down either way
+    [[maybe_unused]] ssize_t n = read(wake_fd, &count, sizeof count);  // the count back to 0: only its change matters
   }
 }
 
 // Wakes the window thread from wait_for_work.
 static void wake_window(void) {
   const uint64_t one = 1;
-  if (write(wake_fd, &one, sizeof one) < 0) {
-  }  // the count is full: the thread is woken already
+  [[maybe_unused]] ssize_t n = write(wake_fd, &one, sizeof one);  // fails only with the count full: awake anyway
 }
 
 static void *window_main(void *) {
