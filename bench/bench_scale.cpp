@@ -46,12 +46,14 @@ static void BM_scale_frame(benchmark::State &state) { scale_bench<false>(state);
 static void BM_ref_scale_frame(benchmark::State &state) { scale_bench<true>(state); }
 BENCHMARK(BM_scale_frame)
     ->Args({SCALING_SHARP, 1280, 960})
+    ->Args({SCALING_SHARP, 1216, 912})
     ->Args({SCALING_SHARP, 1440, 1080})
     ->Args({SCALING_NEAREST, 1280, 960})
     ->Args({SCALING_SMOOTH, 1280, 960})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ref_scale_frame)
     ->Args({SCALING_SHARP, 1280, 960})
+    ->Args({SCALING_SHARP, 1216, 912})
     ->Args({SCALING_SHARP, 1440, 1080})
     ->Args({SCALING_NEAREST, 1280, 960})
     ->Args({SCALING_SMOOTH, 1280, 960})

@@ -30,8 +30,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MODE13_MAINTAINER}")
 # Debian's games section is for programs in /usr/games; mode13 is installed in bin/ as everywhere else.
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends: found by dpkg-shlibdeps from the libraries the program is linked with.
+# Depends: found by dpkg-shlibdeps from the libraries the program is linked with, and SDL2, which it loads
+# when a window or the sound card is wanted (SDL_TLSCleanup, the newest function it calls, came in 2.0.16).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.16)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ffmpeg)
 # CPack puts the summary on the first line and indents these lines as the extended description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "mode13 plays a self-running audiovisual show written for 32-bit DOS and the

@@ -3,11 +3,13 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 static pthread_mutex_t state_lock = PTHREAD_MUTEX_INITIALIZER;
 static overlay_state current;
 static uint64_t current_version = 1;
+static std::atomic<void (*)(void)> change_listener;
 
 static bool same(const overlay_state &a, const overlay_state &b) {
   return a.help == b.help && a.paused == b.paused && !std::strcmp(a.info, b.info) && !std::strcmp(a.message, b.message);
@@ -15,12 +17,16 @@ static bool same(const overlay_state &a, const overlay_state &b) {
 
 void overlay_publish(const overlay_state &state) {
   pthread_mutex_lock(&state_lock);
-  if (!same(state, current)) {
+  const bool changed = !same(state, current);
+  if (changed) {
     current = state;
     current_version++;
   }
   pthread_mutex_unlock(&state_lock);
+  if (void (*listener)(void) = change_listener.load(); changed && listener) listener();
 }
+
+void overlay_on_change(void (*changed)(void)) { change_listener = changed; }
 
 bool overlay_take(overlay_state *state, uint64_t *version) {
   pthread_mutex_lock(&state_lock);

@@ -16,6 +16,9 @@ struct overlay_state {
 void overlay_publish(const overlay_state &state);
 // Copies the latest state into *state if it changed since *version (0 at first); safe from any thread.
 bool overlay_take(overlay_state *state, uint64_t *version);
+// Calls changed (on the publishing thread) after each change from now on: a display whose thread sleeps
+// until it has something to do is woken by it. Null for none.
+void overlay_on_change(void (*changed)(void));
 
 // The keys, one line each, as the help shows them; null after the last.
 extern const char *const overlay_help_lines[];

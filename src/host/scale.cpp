@@ -51,54 +51,180 @@ static inline uint32_t mix(uint32_t p, uint32_t q, uint32_t w) {
   return rb | ag;
 }
 
-enum { MAX_ROW = 16384, RUN_SLACK = 4 };
+enum { MAX_ROW = 16384, RUN_SLACK = 8 };
 
 // One source row, scaled across: made once for all the output rows that use it. Output columns come in
 // runs of one source pixel's colour (run_start[x] up to run_start[x + 1]), filled four at a time, the
 // excess covered by the next run (or falling into the row's slack); then the columns listed in
-// mixed[0..n_mixed-1] get their blend of two pixels.
-static void scale_row(const uint8_t *src, const uint32_t *argb, const scale_tap *cols, const int *run_start,
-                      const uint16_t *mixed, int n_mixed, uint32_t *row) {
-  for (int x = 0; x < VGA_WIDTH; x++) {
-    const uint32_t colour = argb[src[x]];
-    int j = run_start[x];
-    const int end = run_start[x + 1];
+// mixed[0..n_mixed-1] get their blend of two pixels (source pixels mix_a and mix_b, b weighing mix_w).
+struct mixed_columns {
+  const uint16_t *cols;
+  const int32_t *a, *b;
+  const uint32_t *w;
+  int n;
+};
+
+static void scale_row(const uint8_t *src, const uint32_t *argb, const int *run_start, const mixed_columns &mixed,
+                      uint32_t *row);
 #if defined(__x86_64__)
-    const __m128i four = _mm_set1_epi32(int(colour));
-    do {
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(row + j), four);
-      j += 4;
-    } while (j < end);
-#else
-    for (; j < end; j++) row[j] = colour;
-#endif
-  }
-  for (int k = 0; k < n_mixed; k++) {
-    scale_tap c = cols[mixed[k]];
-    row[mixed[k]] = mix(argb[src[c.a]], argb[src[c.b]], c.w);
-  }
+// The window's pixels are written once a frame and read next by the window system, never by this thread:
+// they go around the cache (non-temporal stores, from the first 32-byte boundary on), which spares the
+// reads of lines about to be overwritten and keeps the cache for the rows being made.
+template <typename Pixels>
+__attribute__((target("avx2"), always_inline)) static inline void stream_row(uint32_t *out, int n, Pixels pixels) {
+  int k = 0;
+  for (; k < n && (reinterpret_cast<uintptr_t>(out + k) & 31); k++) out[k] = pixels.one(k);
+  for (; k + 8 <= n; k += 8) _mm256_stream_si256(reinterpret_cast<__m256i *>(out + k), pixels.eight(k));
+  for (; k < n; k++) out[k] = pixels.one(k);
 }
 
-#if defined(__x86_64__)
 // The same sums, 32 bytes a step in 16-bit lanes; none exceeds 255 * 256, so none wraps.
-__attribute__((target("avx2"))) static void mix_rows_avx2(const uint32_t *a, const uint32_t *b, unsigned w, int n,
-                                                          uint32_t *out) {
-  const __m256i wa = _mm256_set1_epi16(int16_t(256 - w)), wb = _mm256_set1_epi16(int16_t(w));
-  const __m256i zero = _mm256_setzero_si256();
-  int k = 0;
-  for (; k + 8 <= n; k += 8) {
+struct mixed_pixels {
+  const uint32_t *a, *b;
+  unsigned w;
+  __m256i wa, wb;
+  uint32_t one(int k) const { return mix(a[k], b[k], w); }
+  __attribute__((target("avx2"))) __m256i eight(int k) const {
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + k));
     const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + k));
     const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), wa),
                                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), wb));
     const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), wa),
                                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), wb));
-    const __m256i mixed = _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k), mixed);
+    return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
   }
-  for (; k < n; k++) out[k] = mix(a[k], b[k], w);
+};
+
+struct copied_pixels {
+  const uint32_t *a;
+  uint32_t one(int k) const { return a[k]; }
+  __attribute__((target("avx2"))) __m256i eight(int k) const {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + k));
+  }
+};
+
+__attribute__((target("avx2"))) static void mix_rows_avx2(const uint32_t *a, const uint32_t *b, unsigned w, int n,
+                                                          uint32_t *out) {
+  stream_row(out, n, mixed_pixels{a, b, w, _mm256_set1_epi16(int16_t(256 - w)), _mm256_set1_epi16(int16_t(w))});
+}
+
+__attribute__((target("avx2"))) static void copy_row_avx2(const uint32_t *a, int n, uint32_t *out) {
+  stream_row(out, n, copied_pixels{a});
+}
+
+// The mixed columns of a row eight at a time: both colours gathered from the row's 320, mixed as mix()
+// does in 32-bit lanes, then stored one by one (they lie apart).
+__attribute__((target("avx2"))) static void mix_columns_avx2(const uint32_t *colour, const int32_t *mix_a,
+                                                             const int32_t *mix_b, const uint32_t *mix_w,
+                                                             const uint16_t *mixed, int n_mixed, uint32_t *row) {
+  const __m256i low = _mm256_set1_epi32(0xFF00FF), high = _mm256_set1_epi32(int(0xFF00FF00u));
+  const __m256i whole = _mm256_set1_epi32(256);
+  for (int k = 0; k < n_mixed; k += 8) {
+    const __m256i p = _mm256_i32gather_epi32(reinterpret_cast<const int *>(colour),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(mix_a + k)), 4);
+    const __m256i q = _mm256_i32gather_epi32(reinterpret_cast<const int *>(colour),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(mix_b + k)), 4);
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(mix_w + k));
+    const __m256i v = _mm256_sub_epi32(whole, w);
+    const __m256i rb =
+        _mm256_and_si256(_mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p, low), v),
+                                                            _mm256_mullo_epi32(_mm256_and_si256(q, low), w)),
+                                           8),
+                         low);
+    const __m256i ag =
+        _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p, 8), low), v),
+                                          _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(q, 8), low), w)),
+                         high);
+    alignas(32) uint32_t got[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(got), _mm256_or_si256(rb, ag));
+    const int n = n_mixed - k < 8 ? n_mixed - k : 8;
+    for (int i = 0; i < n; i++) row[mixed[k + i]] = got[i];
+  }
 }
 #endif
+
+#if defined(__x86_64__)
+// Where every eight output columns take their pixels from at most eight neighbours (any enlargement), a
+// row is made eight columns a step: the neighbours loaded at once, each column's two picked out by a
+// permutation, and mixed as mix_rows_avx2 does with per-column weights (0 gives the first pixel exactly).
+struct column_group {
+  __m256i a, b;           // the columns' two pixels, as offsets from the group's first pixel
+  __m256i w_low, w_high;  // b's weights in the 16-bit lanes unpacklo_epi8 and unpackhi_epi8 give
+};
+static column_group groups[MAX_ROW / 8];
+static int group_base[MAX_ROW / 8];
+
+// False if some eight columns reach further than eight pixels.
+__attribute__((target("avx2"))) static bool plan_column_groups(const scale_tap *cols, int out_w) {
+  for (int g = 0; g * 8 < out_w; g++) {
+    alignas(32) int32_t a[8], b[8];
+    alignas(32) uint16_t low[16], high[16];
+    const int base = cols[8 * g].a;
+    for (int i = 0; i < 8; i++) {
+      const scale_tap t = cols[8 * g + i < out_w ? 8 * g + i : out_w - 1];
+      if (t.a < base || t.b < base || t.a - base > 7 || t.b - base > 7) return false;
+      a[i] = t.a - base;
+      b[i] = t.b - base;
+      // Within each 128-bit half, unpacklo takes its pixels 0 and 1 (of four), unpackhi 2 and 3.
+      const int half = i / 4, k = i % 4;
+      uint16_t *lanes = k < 2 ? low : high;
+      for (int c = 0; c < 4; c++) lanes[8 * half + 4 * (k % 2) + c] = t.w;
+    }
+    groups[g].a = _mm256_load_si256(reinterpret_cast<const __m256i *>(a));
+    groups[g].b = _mm256_load_si256(reinterpret_cast<const __m256i *>(b));
+    groups[g].w_low = _mm256_load_si256(reinterpret_cast<const __m256i *>(low));
+    groups[g].w_high = _mm256_load_si256(reinterpret_cast<const __m256i *>(high));
+    group_base[g] = base;
+  }
+  return true;
+}
+
+__attribute__((target("avx2"))) static void scale_row_grouped(const uint8_t *src, const uint32_t *argb, int out_w,
+                                                              uint32_t *row) {
+  uint32_t colour[VGA_WIDTH + 8];
+  for (int x = 0; x < VGA_WIDTH; x++) colour[x] = argb[src[x]];
+  for (int x = VGA_WIDTH; x < VGA_WIDTH + 8; x++) colour[x] = colour[VGA_WIDTH - 1];
+  const __m256i zero = _mm256_setzero_si256(), whole = _mm256_set1_epi16(256);
+  for (int g = 0; g * 8 < out_w; g++) {
+    const column_group &c = groups[g];
+    const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(colour + group_base[g]));
+    const __m256i pa = _mm256_permutevar8x32_epi32(near, c.a), pb = _mm256_permutevar8x32_epi32(near, c.b);
+    const __m256i lo =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), _mm256_sub_epi16(whole, c.w_low)),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), c.w_low));
+    const __m256i hi =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), _mm256_sub_epi16(whole, c.w_high)),
+                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), c.w_high));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + 8 * g),
+                        _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
+  }
+}
+#endif
+
+static void scale_row(const uint8_t *src, const uint32_t *argb, const int *run_start, const mixed_columns &mixed,
+                      uint32_t *row) {
+  uint32_t colour[VGA_WIDTH];
+  for (int x = 0; x < VGA_WIDTH; x++) colour[x] = argb[src[x]];
+  for (int x = 0; x < VGA_WIDTH; x++) {
+    int j = run_start[x];
+    const int end = run_start[x + 1];
+#if defined(__x86_64__)
+    const __m128i four = _mm_set1_epi32(int(colour[x]));
+    do {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(row + j), four);
+      j += 4;
+    } while (j < end);
+#else
+    for (; j < end; j++) row[j] = colour[x];
+#endif
+  }
+#if defined(__x86_64__)
+  if (cpu_vector_path() == CPU_AVX2)
+    return mix_columns_avx2(colour, mixed.a, mixed.b, mixed.w, mixed.cols, mixed.n, row);
+#endif
+  for (int k = 0; k < mixed.n; k++) row[mixed.cols[k]] = mix(colour[mixed.a[k]], colour[mixed.b[k]], mixed.w[k]);
+}
 
 // Two scaled rows mixed byte by byte, b weighing w/256: in 16-bit lanes, which the compiler vectorizes.
 static void mix_rows(const uint32_t *a, const uint32_t *b, unsigned w, int n, uint32_t *out) {
@@ -116,13 +242,25 @@ void scale_frame(const uint8_t *pixels, const uint32_t *argb, const scale_tap *c
   // Output rows walk down the source rows in order, so two scaled rows are all that is ever needed; the
   // rows between blended ones repeat the row above and are copies. (One caller only, the window's thread.)
   static uint32_t cache[2][MAX_ROW + RUN_SLACK];
-  static uint16_t mixed[MAX_ROW];
+  static uint16_t mixed_cols[MAX_ROW];
+  static int32_t mix_a[MAX_ROW + 7], mix_b[MAX_ROW + 7];  // the tail of a last eight reads pixel 0
+  static uint32_t mix_w[MAX_ROW + 7];
   static int run_start[VGA_WIDTH + 1];
   int cached[2] = {-1, -1};
   if (out_w > MAX_ROW) out_w = MAX_ROW;
   int n_mixed = 0;
   for (int j = 0; j < out_w; j++)
-    if (cols[j].w) mixed[n_mixed++] = uint16_t(j);
+    if (cols[j].w) {
+      mixed_cols[n_mixed] = uint16_t(j);
+      mix_a[n_mixed] = cols[j].a;
+      mix_b[n_mixed] = cols[j].b;
+      mix_w[n_mixed++] = cols[j].w;
+    }
+  const mixed_columns mixed = {mixed_cols, mix_a, mix_b, mix_w, n_mixed};
+#if defined(__x86_64__)
+  const bool avx2 = cpu_vector_path() == CPU_AVX2;
+  const bool grouped = avx2 && plan_column_groups(cols, out_w);
+#endif
   // The columns' a never decrease: source pixel x starts at the first column whose a reaches it.
   for (int x = 0, j = 0; x <= VGA_WIDTH; x++) {
     while (j < out_w && cols[j].a < x) j++;
@@ -132,7 +270,12 @@ void scale_frame(const uint8_t *pixels, const uint32_t *argb, const scale_tap *c
     for (int s = 0; s < 2; s++)
       if (cached[s] == y) return cache[s];
     int s = cached[0] < cached[1] ? 0 : 1;  // the row further up is not needed again
-    scale_row(pixels + y * VGA_WIDTH, argb, cols, run_start, mixed, n_mixed, cache[s]);
+#if defined(__x86_64__)
+    if (grouped)
+      scale_row_grouped(pixels + y * VGA_WIDTH, argb, out_w, cache[s]);
+    else
+#endif
+      scale_row(pixels + y * VGA_WIDTH, argb, run_start, mixed, cache[s]);
     cached[s] = y;
     return cache[s];
   };
@@ -141,6 +284,12 @@ void scale_frame(const uint8_t *pixels, const uint32_t *argb, const scale_tap *c
     scale_tap r = rows[i];
     const uint32_t *top = scaled(r.a);
     if (!r.w) {
+#if defined(__x86_64__)
+      if (avx2) {
+        copy_row_avx2(top, out_w, out);
+        continue;
+      }
+#endif
       std::memcpy(out, top, size_t(out_w) * 4);
       continue;
     }
@@ -148,4 +297,7 @@ void scale_frame(const uint8_t *pixels, const uint32_t *argb, const scale_tap *c
     const uint32_t *bottom = scaled(r.b);
     mix_rows(top, bottom, r.w, out_w, out);
   }
+#if defined(__x86_64__)
+  if (avx2) _mm_sfence();  // the streamed rows are all in memory before the window system is told
+#endif
 }

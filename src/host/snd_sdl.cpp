@@ -5,10 +5,9 @@
 #include <cstring>
 #include <mutex>
 
-#include <SDL.h>
-
 #include "clock.h"
 #include "frame.h"
+#include "sdl_api.h"
 #include "snd_devices.h"
 #include "sound.h"
 #include "sys.h"
@@ -113,6 +112,7 @@ static void sdl_on_stop(bool stopping) {
 }
 
 static bool sdl_open(int rate) {
+  if (!sdl_load(nullptr)) return false;
   quiet_system_chatter();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want = {};

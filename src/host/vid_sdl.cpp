@@ -8,11 +8,11 @@
 // With a GPU the scaling is two textures: nearest neighbour into a whole multiple, then linear into the
 // window. Where OpenGL is only a software rasterizer (llvmpipe and the like, as under Xvfb or in a VM),
 // it would cost a core or more, so the same scaling is done by scale.cpp straight into the window's pixels.
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,6 +29,7 @@
 #include "overlay.h"
 #include "player.h"
 #include "scale.h"
+#include "sdl_api.h"
 #include "sys.h"
 #include "vga.h"
 
@@ -42,6 +43,10 @@ enum window_state { WINDOW_STARTING, WINDOW_UP, WINDOW_FAILED };
 static window_state state;
 static bool stop_asked;
 static char failure[256];
+
+// Written when there is a frame or the window is to close: the window thread waits on it and the window
+// system's connection at once, and so wakes only when there is something to do.
+static int wake_fd = -1;
 
 static std::atomic<bool> viewer_left;   // the window was closed: the show ends at its next frame or wait
 static std::atomic<bool> display_lost;  // the X server went away: nothing is closed, see on_x11_lost
@@ -593,7 +598,46 @@ static void unmute_stderr(int saved) {
   close(saved);
 }
 
+// The window system's connection, where it is one SDL reads (X11, while the server is there); else -1.
+static int connection_fd(void) {
+#ifdef SDL_VIDEO_DRIVER_X11
+  if (x11_display && !display_lost) return ConnectionNumber(x11_display);
+#endif
+  return -1;
+}
+
+// Until a frame or the close is handed over, the window system has something to say, or the pointer is due
+// to go. Every event already read is out of Xlib's queue by now (SDL_PollEvent returned none), so the
+// connection shows any new one.
+static void wait_for_work(void) {
+  int timeout = 250;  // a look now and then, whatever happens
+  if (pointer_shown) {
+    const double left = POINTER_HIDE_MS - (monotonic_ms() - pointer_moved_ms);
+    timeout = left <= 0 ? 0 : left < timeout ? int(left) + 1 : timeout;
+  }
+  pollfd fds[2] = {{wake_fd, POLLIN, 0}, {connection_fd(), POLLIN, 0}};
+  if (poll(fds, 2, timeout) > 0 && (fds[0].revents & POLLIN)) {
+    uint64_t count;
+    [[maybe_unused]] ssize_t n = read(wake_fd, &count, sizeof count);  // the count back to 0: only its change matters
+  }
+}
+
+// Wakes the window thread from wait_for_work.
+static void wake_window(void) {
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = write(wake_fd, &one, sizeof one);  // fails only with the count full: awake anyway
+}
+
 static void *window_main(void *) {
+  const char *why = "";
+  if (!sdl_load(&why)) {
+    pthread_mutex_lock(&slot_lock);
+    state = WINDOW_FAILED;
+    std::snprintf(failure, sizeof failure, "%s", why);
+    pthread_cond_broadcast(&slot_changed);
+    pthread_mutex_unlock(&slot_lock);
+    return nullptr;
+  }
   int saved = mute_stderr();
   bool ok = window_up();
   unmute_stderr(saved);
@@ -619,9 +663,15 @@ static void *window_main(void *) {
     bool new_frame = false;
     pthread_mutex_lock(&slot_lock);
     if (!stop_asked && slot_frames == drawn && !redraw) {
-      // A frame wakes this at once; events are looked at every few ms, which keeps the window responsive.
-      timespec until = monotonic_at(monotonic_ms() + 4.0);
-      pthread_cond_timedwait(&slot_changed, &slot_lock, &until);
+      if (wake_fd >= 0 && connection_fd() >= 0) {
+        pthread_mutex_unlock(&slot_lock);
+        wait_for_work();
+        pthread_mutex_lock(&slot_lock);
+      } else {
+        // A frame wakes this at once; events are looked at every few ms, which keeps the window responsive.
+        timespec until = monotonic_at(monotonic_ms() + 4.0);
+        pthread_cond_timedwait(&slot_changed, &slot_lock, &until);
+      }
     }
     stop = stop_asked;
     if (slot_frames != drawn) {
@@ -654,6 +704,7 @@ static void hand_over(const uint8_t *pixels, const uint8_t *dac) {
   slot_frames++;
   pthread_cond_broadcast(&slot_changed);
   pthread_mutex_unlock(&slot_lock);
+  wake_window();
 }
 
 static bool sdl_open(void) {
@@ -668,6 +719,8 @@ static bool sdl_open(void) {
     pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
     pthread_cond_init(&slot_changed, &attr);
     pthread_condattr_destroy(&attr);
+    wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    overlay_on_change(wake_window);
     made = true;
   }
   std::memset(slot_pixels, 0, sizeof slot_pixels);
@@ -701,6 +754,7 @@ static void sdl_close(void) {
   stop_asked = true;
   pthread_cond_broadcast(&slot_changed);
   pthread_mutex_unlock(&slot_lock);
+  wake_window();
   pthread_join(window_thread, nullptr);
 }
 
