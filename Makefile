@@ -8,7 +8,8 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test test-ubsan test-tsan test-asan fuzz bench previews install uninstall package clean
+.PHONY: all deps build run test test-ubsan test-tsan test-asan fuzz bench previews install uninstall package clean \
+  web-deps web test-web
 
 all: build
 
@@ -62,6 +63,22 @@ fuzz: deps
 	@cmake -S fuzz -B $(BUILD)-fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 	@cmake --build $(BUILD)-fuzz -j$(JOBS)
 	@fuzz/run.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
+# The show for a web browser, in $(BUILD)/web: the same show compiled with emscripten, the page around it
+# and the data files (made by the native build's generator).
+web-deps:
+	@scripts/install-web-deps.sh
+
+web: deps web-deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target data
+	@scripts/web-build.sh $(BUILD)
+
+# The web build in headless Chromium against the native program (built too, for the reference). Not part
+# of `make test`.
+test-web: web build
+	@npm ci --no-audit --no-fund --silent
+	@MODE13_BUILD=$(BUILD) node --test --test-concurrency=1 tests/web/
 
 bench: build
 	@./$(BUILD)/bench/mode13_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
