@@ -2,6 +2,7 @@
 // player restarts it. The show and the machine are the native ones; the page supplies the display, the sound
 // card, the keys and the clock's sleep.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include "benchmark.h"
 #include "clock.h"
@@ -41,6 +42,7 @@ static void read_options(void) {
 }
 
 int main() {
+  umask(022);  // emscripten's own is 0777, and a screenshot's file would be made unwritable
   read_options();
   if (host_opt.benchmark) sys_exit(benchmark_run());
   sys_set_data_folder("/data");
