@@ -20,7 +20,7 @@ const out = document.getElementById('out');
 
 // What the tests read: the state, the exit status, the lines, the sound, the frames' hashes.
 const page = {state: 'waiting', exitStatus: null, stdout: [], stderr: [], sound: null, analyser: null,
-              audioContext: null, frames: params.get('frames') === '1' ? [] : null};
+              audioContext: null, soundCalls: [], frames: params.get('frames') === '1' ? [] : null};
 window.mode13 = page;
 
 // ---- The canvases: the 320x200 frame, its whole multiple, the screen, and the two overlay images ----
@@ -221,12 +221,15 @@ const web = {
   soundPlay() {
     if (!moduleLoaded) page.sound.load(moduleBytes);
     moduleLoaded = true;
+    page.soundCalls.push('play');
     page.sound.play();
   },
   soundStop() {
+    page.soundCalls.push('stop');
     page.sound.stop();
   },
   soundResume(seconds) {
+    page.soundCalls.push(`resume ${seconds.toFixed(3)}`);
     page.sound.resume(Math.max(0, seconds));
   },
   soundGain(g) {
