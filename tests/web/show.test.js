@@ -1,0 +1,207 @@
+// The show in headless Chromium against the native program, from the same data: the trace, every frame's
+// pixels, the pacing, the sound, the faults and the player's pause.
+import assert from 'node:assert/strict';
+import {createHash} from 'node:crypto';
+import {spawnSync} from 'node:child_process';
+import {copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+import {crc32} from 'node:zlib';
+
+import {dataFolder, launch, nativeProgram, nativeTrace, root, runShow, serve, webFolder} from './harness.js';
+import {readPalettePng, toRgba} from './png.js';
+
+const DATA_FILES = ['piisi.s3m', 'pressent.tga', 'untitled.tga', 'nut.tga', 'griits.tga'];
+const SHOW_LINES = 984;
+const fields = (line, n) => line.split(' ').slice(0, n).join(' ');
+
+let browser, server, scratch;
+// Altered copies of the data, each in a folder the test server serves under /alt/NAME/.
+const altered = {};
+
+function alteredData(name, change) {
+  const folder = path.join(scratch, name);
+  mkdirSync(folder);
+  for (const f of DATA_FILES) copyFileSync(path.join(dataFolder, f), path.join(folder, f));
+  change(folder);
+  altered[name] = folder;
+  return folder;
+}
+
+before(async () => {
+  scratch = mkdtempSync(path.join(tmpdir(), 'mode13-web-'));
+  const module = readFileSync(path.join(dataFolder, 'piisi.s3m'));
+  alteredData('no-signature', (d) => {
+    const bytes = Buffer.from(module);
+    bytes.write('SCRX', 44, 'latin1');
+    writeFileSync(path.join(d, 'piisi.s3m'), bytes);
+  });
+  alteredData('short-header', (d) => writeFileSync(path.join(d, 'piisi.s3m'), module.subarray(0, 60)));
+  alteredData('cut-short', (d) => writeFileSync(path.join(d, 'piisi.s3m'), module.subarray(0, module.length >> 1)));
+  alteredData('no-module', (d) => rmSync(path.join(d, 'piisi.s3m')));
+  alteredData('no-nut', (d) => rmSync(path.join(d, 'nut.tga')));
+  server = await serve({'/alt/': scratch});
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (scratch) rmSync(scratch, {recursive: true, force: true});
+});
+
+describe('on the virtual clock (fast=1)', () => {
+  let run, native, frames;
+
+  before(async () => {
+    run = await runShow(browser, server.url, 'fast=1&trace=1&frames=1');
+    run.frames = await run.page.evaluate(() => Promise.all(window.mode13.frames));
+    await run.page.close();
+    const framesFolder = path.join(scratch, 'frames');
+    native = nativeTrace(['--frames', framesFolder]);
+    frames = readdirSync(framesFolder).sort().map((f) => readFileSync(path.join(framesFolder, f)));
+  });
+
+  test('every trace line equals the native one, in all five fields', () => {
+    assert.equal(native.status, 1);
+    assert.equal(native.lines.length, SHOW_LINES);
+    assert.equal(run.exitStatus, 1);
+    assert.deepEqual(run.stderr, []);
+    assert.equal(run.stdout.length, SHOW_LINES);  // a page that never loaded its wasm would trace nothing
+    assert.deepEqual(run.stdout, native.lines);
+  });
+
+  test("the canvas's pixels after every frame equal the native frame files", () => {
+    assert.equal(frames.length, SHOW_LINES);
+    assert.equal(run.frames.length, SHOW_LINES);
+    const differing = [];
+    frames.forEach((png, i) => {
+      const expected = createHash('sha256').update(toRgba(readPalettePng(png))).digest('hex');
+      if (expected !== run.frames[i]) differing.push(`${i} (${native.lines[i]})`);
+    });
+    assert.deepEqual(differing, [], `frames that differ: ${differing.slice(0, 5).join(', ')}`);
+  });
+});
+
+describe('paced by the real clock, with sound', () => {
+  let run, native, analysed;
+
+  before(async () => {
+    run = await runShow(browser, server.url, 'trace=1', {
+      afterStart: async (page) => {
+        // Some way into the show, the sound card's output is listened to for a moment.
+        await page.waitForFunction(() => window.mode13.stdout.length > 80, null, {polling: 50});
+        analysed = await page.evaluate(async () => {
+          const analyser = window.mode13.analyser;
+          if (!analyser) return null;
+          const samples = new Float32Array(analyser.fftSize);
+          let loudest = 0;
+          for (let i = 0; i < 20; i++) {
+            analyser.getFloatTimeDomainData(samples);
+            for (const s of samples) loudest = Math.max(loudest, Math.abs(s));
+            await new Promise((r) => setTimeout(r, 25));
+          }
+          return loudest;
+        });
+      },
+    });
+    await run.page.close();
+    native = nativeTrace([]);
+  });
+
+  test('the frames are the native ones, in order (the first four fields)', () => {
+    assert.equal(run.exitStatus, 1);
+    assert.equal(run.stdout.length, SHOW_LINES);
+    assert.deepEqual(run.stdout.map((l) => fields(l, 4)), native.lines.map((l) => fields(l, 4)));
+  });
+
+  test('the pacing is within the native goals: median lateness under 1 ms, the total within 1 %', () => {
+    const trace = path.join(scratch, 'paced.trace');
+    writeFileSync(trace, run.stdout.join('\n') + '\n');
+    const report = spawnSync('python3', [path.join(root, 'scripts/pacing.py'), trace], {encoding: 'utf8'});
+    assert.equal(report.status, 0, report.stderr);
+    const median = Number(/^all scene frames\s+\d+\s+(-?[\d.]+)/m.exec(report.stdout)[1]);
+    const off = Number(/: ([+-][\d.]+) %$/m.exec(report.stdout)[1]);
+    assert.ok(median < 1, `median lateness ${median} ms\n${report.stdout}`);
+    assert.ok(Math.abs(off) < 1, `total off by ${off} %\n${report.stdout}`);
+  });
+
+  test('the sound card plays: its output is not silent during the show', () => {
+    assert.ok(analysed !== null, 'the page opened no sound');
+    assert.ok(analysed > 0.01, `loudest sample ${analysed}`);
+  });
+});
+
+describe('faults in the data', () => {
+  // The kit's error table: each fault of the module file gives its line, and nothing plays or is drawn.
+  const moduleFaults = [
+    ['no-signature', 'MIDAS Error: Invalid module file'],
+    ['short-header', 'MIDAS Error: Unexpected end of file'],
+    ['cut-short', 'MIDAS Error: Unexpected end of file'],
+    ['no-module', 'MIDAS Error: File does not exist'],
+  ];
+  for (const [name, line] of moduleFaults) {
+    test(`a module with a fault (${name}) shows "${line}" on the page and plays nothing`, async () => {
+      const run = await runShow(browser, server.url, `trace=1&data=alt/${name}/`);
+      const calls = await run.page.evaluate(() => window.mode13.soundCalls);
+      await run.page.close();
+      assert.equal(run.exitStatus, 255);
+      assert.deepEqual(run.stderr, [line]);
+      assert.equal(run.line, line);
+      assert.deepEqual(run.stdout, []);
+      assert.deepEqual(calls, []);
+    });
+  }
+
+  test('a missing picture shows its line and the show goes on, as natively', async () => {
+    const run = await runShow(browser, server.url, 'fast=1&trace=1&data=alt/no-nut/');
+    await run.page.close();
+    const native = nativeTrace([], altered['no-nut']);
+    assert.equal(run.exitStatus, 1);
+    // Read twice: the picture, then the rotozoom's texture.
+    assert.deepEqual(native.stderr.trim().split('\n'), Array(2).fill('mode13: cannot open nut.tga: No such file or directory'));
+    assert.deepEqual(run.stderr, native.stderr.trim().split('\n'));
+    assert.match(run.line, /cannot open nut\.tga/);
+    assert.equal(run.stdout.length, SHOW_LINES);
+    assert.deepEqual(run.stdout, native.lines);
+  });
+});
+
+describe('keys', () => {
+  test('Escape pressed before Start ends the show at its one check: nothing drawn, status 0', async () => {
+    const run = await runShow(browser, server.url, 'trace=1', {beforeStart: (page) => page.keyboard.press('Escape')});
+    await run.page.close();
+    assert.equal(run.exitStatus, 0);
+    assert.deepEqual(run.stdout, []);
+    assert.deepEqual(run.stderr, []);
+  });
+
+  test('a pause holds the show; a screenshot then is the frame on the screen; going on, it ends as natively', async () => {
+    let paused, screenshot;
+    const run = await runShow(browser, server.url, 'trace=1', {
+      afterStart: async (page) => {
+        await page.waitForFunction(() => window.mode13.stdout.length > 150, null, {polling: 20});
+        await page.keyboard.press(' ');
+        await page.waitForTimeout(200);  // a frame computed ahead may still come
+        const before = await page.evaluate(() => window.mode13.stdout.length);
+        await page.waitForTimeout(800);
+        paused = {before, after: await page.evaluate(() => window.mode13.stdout.length)};
+        const download = page.waitForEvent('download');
+        await page.keyboard.press('s');
+        screenshot = readFileSync(await (await download).path());
+        paused.last = await page.evaluate(() => window.mode13.stdout.at(-1));
+        await page.keyboard.press(' ');
+      },
+    });
+    await run.page.close();
+    assert.equal(paused.after, paused.before, 'frames came while paused');
+    const png = readPalettePng(screenshot);
+    const dac = Buffer.from(png.palette.map((v) => v >> 2));
+    const crc = (bytes) => (crc32(bytes) >>> 0).toString(16).padStart(8, '0');
+    assert.equal(`${crc(png.indices)} ${crc(dac)}`, fields(paused.last, 4).split(' ').slice(-2).join(' '));
+    assert.equal(run.exitStatus, 1);
+    const native = nativeTrace([]);
+    assert.deepEqual(run.stdout.map((l) => fields(l, 4)), native.lines.map((l) => fields(l, 4)));
+  });
+});
