@@ -16,10 +16,10 @@ export const nativeProgram = path.join(build, 'mode13');
 
 const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png'};
 
-// Serves folders on 127.0.0.1: the page's at /, others at the paths given (extra: {'/alt/': folder}). A
-// plain static server: no special headers, which the page must not need.
+// Serves folders on 127.0.0.1: the page's at / and at /sub/folder/, others at the paths given (extra:
+// {'/alt/': folder}). A plain static server: no special headers, which the page must not need.
 export async function serve(extra = {}) {
-  const mounts = [...Object.entries(extra), ['/', webFolder]];
+  const mounts = [...Object.entries(extra), ['/sub/folder/', webFolder], ['/', webFolder]];
   const server = createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const [prefix, folder] = mounts.find(([p]) => url.pathname.startsWith(p));

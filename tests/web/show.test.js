@@ -169,8 +169,10 @@ describe('faults in the data', () => {
 });
 
 describe('keys', () => {
+  // From a subfolder of the server: its module is found (else the kit's error would end it with 255).
   test('Escape pressed before Start ends the show at its one check: nothing drawn, status 0', async () => {
-    const run = await runShow(browser, server.url, 'trace=1', {beforeStart: (page) => page.keyboard.press('Escape')});
+    const run = await runShow(browser, `${server.url}sub/folder/`, 'trace=1',
+                              {beforeStart: (page) => page.keyboard.press('Escape')});
     await run.page.close();
     assert.equal(run.exitStatus, 0);
     assert.deepEqual(run.stdout, []);
