@@ -18,12 +18,15 @@ timespec monotonic_at(double ms) {
   return t;
 }
 
-// A browser's timer fires late rather than early, by a fraction of a millisecond or so, and counts in whole
-// milliseconds: it is set for the whole milliseconds there are, and what is left under one is waited out here,
-// so that a frame is not shown a millisecond late for the timer's sake.
+// A browser fires a timer set from a timer no sooner than 4 ms on (the HTML rule for nested timers, and
+// every sleep of the show is one), and a little later than asked. The show clock sleeps in ticks of 4 ms and
+// then the last stretch to a frame's due time: a tick takes a timer, and a stretch shorter than that is
+// waited out here, since a timer would make the frame up to 4 ms late.
+static const double TIMER_TICK_MS = 3.9;
+
 void monotonic_sleep_until(double ms) {
   double left = ms - emscripten_get_now();
-  if (left >= 1.0) {
+  if (left >= TIMER_TICK_MS) {
     emscripten_sleep(unsigned(left));
     return;
   }
