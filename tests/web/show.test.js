@@ -9,7 +9,7 @@ import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {crc32} from 'node:zlib';
 
-import {dataFolder, launch, nativeProgram, nativeTrace, root, runShow, serve, webFolder} from './harness.js';
+import {build, dataFolder, launch, nativeProgram, nativeTrace, root, runShow, serve, webFolder} from './harness.js';
 import {readPalettePng, toRgba} from './png.js';
 
 const DATA_FILES = ['piisi.s3m', 'pressent.tga', 'untitled.tga', 'nut.tga', 'griits.tga'];
@@ -85,11 +85,30 @@ describe('on the virtual clock (fast=1)', () => {
 });
 
 describe('paced by the real clock, with sound', () => {
-  let run, native, analysed;
+  const CAPTURE_FRAMES = 10 * 44100;
+  let run, native, analysed, captured;
 
   before(async () => {
+    // The native kit's own render of the first 10 s, which the worklet's output is held to.
+    const reference = path.join(scratch, 'native-10s.f32');
+    const render = spawnSync(path.join(build, 'tests', 'render_module'),
+                             [path.join(dataFolder, 'piisi.s3m'), '10', reference], {encoding: 'utf8'});
+    assert.equal(render.status, 0, render.stderr);
     run = await runShow(browser, server.url, 'trace=1', {
       afterStart: async (page) => {
+        await page.waitForFunction(() => window.mode13.state !== 'loading', null, {polling: 20});
+        // Asked before the show's first frame: the first frames the worklet plays from the show's start.
+        const capture = page.evaluate(async (frames) => {
+          const sound = window.mode13.sound;
+          if (!sound) return null;
+          const got = await sound.capture(frames);
+          const want = new Float32Array(await (await fetch('/alt/native-10s.f32')).arrayBuffer());
+          const a = new Uint32Array(got.buffer, got.byteOffset, got.length), b = new Uint32Array(want.buffer);
+          let first = -1;
+          for (let i = 0; i < Math.max(a.length, b.length) && first < 0; i++) if (a[i] !== b[i]) first = i;
+          return {length: a.length, wanted: b.length, first, got: first >= 0 ? got[first] : 0,
+                  want: first >= 0 ? want[first] : 0};
+        }, CAPTURE_FRAMES);
         // Some way into the show, the sound card's output is listened to for a moment.
         await page.waitForFunction(() => window.mode13.stdout.length > 80, null, {polling: 50});
         analysed = await page.evaluate(async () => {
@@ -104,6 +123,7 @@ describe('paced by the real clock, with sound', () => {
           }
           return loudest;
         });
+        captured = await capture;
       },
     });
     await run.page.close();
@@ -130,6 +150,14 @@ describe('paced by the real clock, with sound', () => {
   test('the sound card plays: its output is not silent during the show', () => {
     assert.ok(analysed !== null, 'the page opened no sound');
     assert.ok(analysed > 0.01, `loudest sample ${analysed}`);
+  });
+
+  test("the worklet's first 10 s from the show's start are the native kit's samples, bit for bit", () => {
+    assert.ok(captured !== null, 'the page opened no sound');
+    assert.equal(captured.length, 2 * CAPTURE_FRAMES);
+    assert.equal(captured.wanted, 2 * CAPTURE_FRAMES);
+    assert.equal(captured.first, -1,
+                 `sample ${captured.first} differs: ${captured.got} in the browser, ${captured.want} natively`);
   });
 });
 

@@ -96,6 +96,7 @@ static void screen_present(const uint8_t *pixels, const uint8_t *dac) {
   uint32_t *out = reinterpret_cast<uint32_t *>(rgba);
   for (int i = 0; i < VGA_PIXELS; i++) out[i] = colour[pixels[i]];  // little-endian: R, G, B, A in memory
   have_frame = true;
+  snd_web_frame_coming();
   web_screen_frame(rgba);
   draw();
 }

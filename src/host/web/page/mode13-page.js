@@ -232,6 +232,11 @@ const web = {
     page.soundCalls.push(`resume ${seconds.toFixed(3)}`);
     page.sound.resume(Math.max(0, seconds));
   },
+  // Seconds from a sample's output by the worklet to its being heard.
+  soundLatency() {
+    const context = page.audioContext;
+    return context ? (context.baseLatency || 0) + (context.outputLatency || 0) : 0;
+  },
   soundGain(g) {
     gain = g;
     if (page.sound) page.sound.setGain(g);
