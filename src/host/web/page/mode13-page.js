@@ -17,6 +17,8 @@ const screen = document.getElementById('screen');
 const startButton = document.getElementById('start');
 const errors = document.getElementById('errors');
 const out = document.getElementById('out');
+const hint = document.getElementById('hint');
+const HINT = hint.textContent;
 
 // What the tests read: the state, the exit status, the lines, the sound, the frames' hashes.
 const page = {state: 'waiting', exitStatus: null, stdout: [], stderr: [], sound: null, analyser: null,
@@ -204,8 +206,10 @@ const web = {
     instance.HEAP32[repeat >> 2] = key.repeat ? 1 : 0;
     return 1;
   },
+  // "mode13 — paused — saved ...": the tab's title, and the bar under the picture.
   title(text) {
     document.title = text;
+    hint.textContent = text.replace(/^mode13( \u2014 )?/, '') || HINT;
   },
   download(name, bytes) {
     const url = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
