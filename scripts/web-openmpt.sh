@@ -60,7 +60,9 @@ apt_opts="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$work/apt/s
 started=$(date +%s)
 echo "web-openmpt: fetching the package lists of Debian $suite (sources included)"
 # shellcheck disable=SC2086
-if ! apt-get $apt_opts -qq update >"$work/apt-update.log" 2>&1 || grep -q '^[WE]:' "$work/apt-update.log"; then
+# As root, apt warns that it fetches unsandboxed into a folder its own user cannot read: no failure.
+if ! apt-get $apt_opts -qq update >"$work/apt-update.log" 2>&1 ||
+  grep -qE '^E:|^W: (Failed to fetch|Some index files failed)' "$work/apt-update.log"; then
   die "Debian's archive is unreachable or refused the lists (see $work/apt-update.log)"
 fi
 
