@@ -36,7 +36,7 @@ int device_close(void) {
   started = false;
   return SOUND_OK;
 }
-const sound_device worklet_device = {device_open, device_start, device_stop, device_close, nullptr};
+const sound_device worklet_device = {device_open, device_start, device_stop, device_close, nullptr, nullptr};
 
 // The kit's start-up as the show does it, once per module: defaults, the device, the module from its first
 // position. Any earlier module goes with the kit's reset.
