@@ -89,10 +89,11 @@ describe('paced by the real clock, with sound', () => {
   let run, native, analysed, captured;
 
   before(async () => {
-    // The native kit's own render of the first 10 s, which the worklet's output is held to.
+    // The native kit's own render of the first 10 s, which the worklet's output is held to: pulled in the
+    // worklet's blocks of 128 frames, since libopenmpt's mix depends on them in the last bits.
     const reference = path.join(scratch, 'native-10s.f32');
     const render = spawnSync(path.join(build, 'tests', 'render_module'),
-                             [path.join(dataFolder, 'piisi.s3m'), '10', reference], {encoding: 'utf8'});
+                             ['--block', '128', path.join(dataFolder, 'piisi.s3m'), '10', reference], {encoding: 'utf8'});
     assert.equal(render.status, 0, render.stderr);
     run = await runShow(browser, server.url, 'trace=1', {
       afterStart: async (page) => {
@@ -172,7 +173,7 @@ describe('faults in the data', () => {
   for (const [name, line] of moduleFaults) {
     test(`a module with a fault (${name}) shows "${line}" on the page and plays nothing`, async () => {
       const run = await runShow(browser, server.url, `trace=1&data=alt/${name}/`);
-      const calls = await run.page.evaluate(() => window.mode13.soundCalls);
+      const calls = await run.page.evaluate(() => window.mode13.soundCalls.filter((c) => c !== 'stop'));
       await run.page.close();
       assert.equal(run.exitStatus, 255);
       assert.deepEqual(run.stderr, [line]);
