@@ -236,3 +236,51 @@ describe('keys', () => {
     assert.deepEqual(run.stdout.map((l) => fields(l, 4)), native.lines.map((l) => fields(l, 4)));
   });
 });
+
+describe('the picture on the page', () => {
+  // During the second picture's hold (a picture with no black row or column at its edges): what is not black
+  // is the canvas's largest 4:3 rectangle, centred.
+  const sizes = [
+    [{width: 1280, height: 960}, 'pillarboxed'],
+    [{width: 800, height: 1000}, 'letterboxed'],
+  ];
+  for (const [viewport, how] of sizes) {
+    test(`at ${viewport.width}x${viewport.height} it is 4:3, centred and ${how}`, async () => {
+      let seen;
+      const run = await runShow(browser, server.url, 'trace=1', {
+        viewport,
+        afterStart: async (page) => {
+          await page.waitForFunction(() => window.mode13.stdout.some((l) => l.startsWith('picture untitled.tga')),
+                                     null, {polling: 20});
+          await page.waitForTimeout(300);
+          seen = await page.evaluate(() => {
+            const screen = document.getElementById('screen');
+            const context = screen.getContext('2d');
+            const rows = [], columns = [];
+            const {data, width, height} = context.getImageData(0, 0, screen.width, screen.height);
+            const black = (i) => data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0;
+            for (let y = 0; y < height; y++) {
+              let all = true;
+              for (let x = 0; x < width && all; x++) all = black(4 * (y * width + x));
+              rows.push(all);
+            }
+            for (let x = 0; x < width; x++) {
+              let all = true;
+              for (let y = 0; y < height && all; y++) all = black(4 * (y * width + x));
+              columns.push(all);
+            }
+            const span = (flags) => [flags.indexOf(false), flags.lastIndexOf(false) + 1];
+            return {width, height, rows: span(rows), columns: span(columns)};
+          });
+          await page.keyboard.press('q');
+        },
+      });
+      await run.page.close();
+      const {width, height} = seen;
+      const w = Math.min(width, Math.round((height * 4) / 3)), h = Math.min(height, Math.round((width * 3) / 4));
+      const x = Math.floor((width - w) / 2), y = Math.floor((height - h) / 2);
+      assert.deepEqual({columns: seen.columns, rows: seen.rows}, {columns: [x, x + w], rows: [y, y + h]});
+      assert.equal(run.exitStatus, 0);  // q: the viewer quit
+    });
+  }
+});
