@@ -1,9 +1,7 @@
 // The native program's sound for a module, as raw samples: what the web build's worklet must give bit for bit.
-// Usage: render_module [--block FRAMES] MODULE SECONDS OUT.f32 [START_SECONDS]
+// Usage: render_module MODULE SECONDS OUT.f32 [START_SECONDS]
 // Renders through the sound kit itself, the way a sound card pulls it, so a change to the kit shows here. With
 // START_SECONDS it first goes there as the player does after a pause or a seek (the kit's hold and follow).
-// --block: the frames of each pull (1000 by default). libopenmpt's mix depends on them by a few units in the
-// last place, in some 8 % of the samples, so a device's samples are held to a render in that device's blocks.
 // OUT.f32 is float32 little-endian, interleaved stereo, at the kit's mixing rate.
 #include <cmath>
 #include <cstdio>
@@ -28,18 +26,9 @@ static bool parse_seconds(const char *text, double &out) {
 }
 
 int main(int argc, char **argv) {
-  double seconds = 0, start = 0, block_frames = 1000;
-  if (argc > 2 && !std::strcmp(argv[1], "--block")) {
-    if (!parse_seconds(argv[2], block_frames) || block_frames < 1 || block_frames > 65536 ||
-        block_frames != std::floor(block_frames)) {
-      std::fprintf(stderr, "render_module: --block wants a number of frames from 1 to 65536\n");
-      return 2;
-    }
-    argv += 2;
-    argc -= 2;
-  }
+  double seconds = 0, start = 0;
   if ((argc != 4 && argc != 5) || !parse_seconds(argv[2], seconds) || (argc == 5 && !parse_seconds(argv[4], start))) {
-    std::fprintf(stderr, "usage: render_module [--block FRAMES] MODULE SECONDS OUT.f32 [START_SECONDS]\n");
+    std::fprintf(stderr, "usage: render_module MODULE SECONDS OUT.f32 [START_SECONDS]\n");
     return 2;
   }
   FILE *in = std::fopen(argv[1], "rb");
@@ -74,13 +63,14 @@ int main(int argc, char **argv) {
     std::perror(argv[3]);
     return 2;
   }
-  const int BLOCK = int(block_frames);
-  std::vector<float> block(2 * size_t(BLOCK));
+  // Blocks of a size unlike the worklet's 128 frames: the samples must not depend on how they are pulled.
+  constexpr int BLOCK = 1000;
+  static float block[2 * BLOCK];
   long frames = std::lround(seconds * double(SOUND_MIXING_RATE));
   for (long done = 0; done < frames; done += BLOCK) {
     int n = frames - done < BLOCK ? int(frames - done) : BLOCK;
-    sound_render(block.data(), n);
-    if (std::fwrite(block.data(), sizeof(float), size_t(2 * n), out) != size_t(2 * n)) {
+    sound_render(block, n);
+    if (std::fwrite(block, sizeof(float), size_t(2 * n), out) != size_t(2 * n)) {
       std::perror(argv[3]);
       return 2;
     }
