@@ -8,7 +8,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test test-ubsan test-tsan test-asan fuzz bench previews install uninstall package clean
+.PHONY: all deps build run test test-ubsan test-tsan test-asan test-web-sound fuzz bench previews install uninstall package clean
 
 all: build
 
@@ -55,6 +55,13 @@ test-asan: deps
 	@$(ASAN_ENV) ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) -LE 'no-lsan|live-timing'
 	@$(ASAN_NO_LEAKS_ENV) ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) -L no-lsan
 	@$(ASAN_ENV) scripts/sanitized-show.sh $(BUILD)-asan
+
+# The web page's soundtrack (the sound kit in an AudioWorklet) in Debian's headless Chromium, held to the
+# native kit's samples bit for bit. Needs the packages emscripten, chromium and npm's playwright-core.
+test-web-sound: build
+	@scripts/web-sound.sh $(BUILD)/web
+	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
+	@MODE13_BUILD=$(BUILD) node --test tests/web/sound.test.js
 
 # The libFuzzer targets (fuzz/), built with clang, each run for FUZZ_SECONDS; a failing input is kept and named.
 FUZZ_SECONDS ?= 60
