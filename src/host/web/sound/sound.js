@@ -8,7 +8,9 @@
 //   const samples = await sound.capture(frames);  // the first frames after play() or resume(), interleaved
 //
 // The commands reach the worklet in the order they are given. onError gets the kit's own lines ("MIDAS
-// Error: ...") and the worklet's failures; without it they go to the console.
+// Error: ...") and the worklet's failures; without it they go to the console. resume() is the native
+// player's seek, for a module that has sounded since it was loaded: on one that never has, the kit's seek
+// lands about a tick (20 ms) late, natively as here.
 
 const RATE = 44100;
 
