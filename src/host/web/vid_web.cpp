@@ -58,8 +58,10 @@ static void send_overlay(int slot, bool on, const overlay_image &image, int x, i
 }
 
 // Sharp: nearest neighbour up to the largest whole multiple that fits, then smooth to the rectangle, as the
-// window's sharp scaling; the page does both steps on its canvases.
+// window's sharp scaling; the page does both steps on its canvases. The overlay's images are made again
+// only when what it says or the rectangle changes: the page keeps them meanwhile.
 static void draw(void) {
+  static int laid_w, laid_h;
   int size[2];
   web_screen_size(size);
   screen_w = size[0];
@@ -67,22 +69,30 @@ static void draw(void) {
   if (screen_w <= 0 || screen_h <= 0) return;
   fit_rect r = fit_aspect(screen_w, screen_h, MONITOR_ASPECT_W, MONITOR_ASPECT_H);
   int mx = r.w / VGA_WIDTH, my = r.h / VGA_HEIGHT;
-  overlay_layout layout;
-  overlay_lay_out(overlay, r.w, r.h, &layout);
-  send_overlay(0, layout.figures, layout.figures_image, r.x + layout.figures_x, r.y + layout.figures_y);
-  send_overlay(1, layout.help, layout.help_image, r.x + layout.help_x, r.y + layout.help_y);
-  overlay_dirty = false;
+  if (overlay_dirty || r.w != laid_w || r.h != laid_h) {
+    overlay_layout layout;
+    overlay_lay_out(overlay, r.w, r.h, &layout);
+    send_overlay(0, layout.figures, layout.figures_image, r.x + layout.figures_x, r.y + layout.figures_y);
+    send_overlay(1, layout.help, layout.help_image, r.x + layout.help_x, r.y + layout.help_y);
+    overlay_dirty = false;
+    laid_w = r.w;
+    laid_h = r.h;
+  }
   web_screen_draw(r.x, r.y, r.w, r.h, mx > 1 ? mx : 1, my > 1 ? my : 1);
 }
 
+static void take_overlay(void);
+
 static bool screen_open(void) {
   have_frame = false;
+  overlay_dirty = true;  // the page has dropped its images
   web_screen_open();
   return true;
 }
 
 static void screen_close(void) {
   have_frame = false;
+  overlay_dirty = true;
   web_screen_close();
 }
 
@@ -98,6 +108,7 @@ static void screen_present(const uint8_t *pixels, const uint8_t *dac) {
   have_frame = true;
   snd_web_frame_coming();
   web_screen_frame(rgba);
+  take_overlay();
   draw();
 }
 
@@ -173,16 +184,19 @@ static void update_title(void) {
   web_title(title.c_str());
 }
 
+static void take_overlay(void) {
+  if (!overlay_take(&overlay, &overlay_version)) return;
+  overlay_dirty = true;
+  update_title();
+}
+
 static void screen_idle(void) {
   char name[32];
   int repeat = 0;
   player_command command;
   while (web_next_key(name, sizeof name, &repeat) > 0)
     if (web_key_command(name, repeat != 0, &command)) player_push(command);
-  if (overlay_take(&overlay, &overlay_version)) {
-    overlay_dirty = true;
-    update_title();
-  }
+  take_overlay();
   hand_over_screenshots();
   int size[2];
   web_screen_size(size);

@@ -154,12 +154,12 @@ const web = {
     return Number.isFinite(n) ? n : 1;
   },
   screenOpen() {
-    overlays[0] = overlays[1] = null;
+    for (const o of overlays) if (o) o.shown = false;
     fitScreen();
     clearScreen();
   },
   screenClose() {
-    overlays[0] = overlays[1] = null;
+    for (const o of overlays) if (o) o.shown = false;
     clearScreen();
   },
   screenFrame(rgba) {
@@ -178,21 +178,23 @@ const web = {
     screenContext.imageSmoothingEnabled = true;
     screenContext.imageSmoothingQuality = 'low';  // linear, as the window's second step
     screenContext.drawImage(multipleCanvas, x, y, w, h);
-    for (const o of overlays) if (o) screenContext.drawImage(o.canvas, o.x, o.y);
+    for (const o of overlays) if (o && o.shown) screenContext.drawImage(o.canvas, o.x, o.y);
   },
+  // The figures change with every frame: each slot keeps its canvas and image, made anew only for a new size.
   screenOverlay(slot, rgba, w, h, x, y) {
-    if (!rgba) {
-      overlays[slot] = null;
-      return;
+    const o = overlays[slot] || (overlays[slot] = {canvas: document.createElement('canvas'), image: null});
+    o.shown = rgba !== 0;
+    if (!o.shown) return;
+    if (!o.image || o.image.width !== w || o.image.height !== h) {
+      o.canvas.width = w;
+      o.canvas.height = h;
+      o.context = o.canvas.getContext('2d');
+      o.image = o.context.createImageData(w, h);
     }
-    const canvas = document.createElement('canvas');
-    canvas.width = w;
-    canvas.height = h;
-    const context = canvas.getContext('2d');
-    const image = context.createImageData(w, h);
-    image.data.set(instance.HEAPU8.subarray(rgba, rgba + w * h * 4));
-    context.putImageData(image, 0, 0);
-    overlays[slot] = {canvas, x, y};
+    o.image.data.set(instance.HEAPU8.subarray(rgba, rgba + w * h * 4));
+    o.context.putImageData(o.image, 0, 0);
+    o.x = x;
+    o.y = y;
   },
   screenSize(size) {
     fitScreen();
