@@ -235,6 +235,26 @@ describe('keys', () => {
     const native = nativeTrace([]);
     assert.deepEqual(run.stdout.map((l) => fields(l, 4)), native.lines.map((l) => fields(l, 4)));
   });
+  // A restart leaves the show's running order by an exception, through the stack that Asyncify unwinds and
+  // winds back at every sleep.
+  test('Home starts the show again from its first frame, and it runs to its end', async () => {
+    const run = await runShow(browser, server.url, 'trace=1', {
+      afterStart: async (page) => {
+        await page.waitForFunction(() => window.mode13.stdout.length > 150, null, {polling: 20});
+        await page.keyboard.press('Home');
+      },
+    });
+    const calls = await run.page.evaluate(() => window.mode13.soundCalls);
+    await run.page.close();
+    assert.equal(run.exitStatus, 1);
+    assert.deepEqual(run.stderr, []);
+    const again = run.stdout.findLastIndex((l) => l.startsWith('picture pressent.tga'));
+    assert.ok(again > 150, 'no second start');
+    const native = nativeTrace([]);
+    assert.deepEqual(run.stdout.slice(again).map((l) => fields(l, 4)), native.lines.map((l) => fields(l, 4)));
+    // The music too: from its start again, as far on as it is heard.
+    assert.ok(calls.filter((c) => c.startsWith('resume ')).some((c) => Number(c.split(' ')[1]) < 0.2), calls.join());
+  });
 });
 
 describe('the picture on the page', () => {
