@@ -8,7 +8,8 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test test-ubsan test-tsan test-asan fuzz bench previews install uninstall package clean
+.PHONY: all deps build run test test-ubsan test-tsan test-asan fuzz bench previews install uninstall package clean \
+  web-deps web test-web test-web-sound
 
 all: build
 
@@ -56,12 +57,35 @@ test-asan: deps
 	@$(ASAN_NO_LEAKS_ENV) ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) -L no-lsan
 	@$(ASAN_ENV) scripts/sanitized-show.sh $(BUILD)-asan
 
+# The web page's soundtrack (the sound kit in an AudioWorklet) in Debian's headless Chromium, held to the
+# native kit's samples bit for bit. Needs the packages emscripten, chromium and npm's playwright-core.
+test-web-sound: build web-deps
+	@scripts/web-sound.sh $(BUILD)/web
+	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
+	@MODE13_BUILD=$(BUILD) node --test tests/web/sound.test.js
+
 # The libFuzzer targets (fuzz/), built with clang, each run for FUZZ_SECONDS; a failing input is kept and named.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@cmake -S fuzz -B $(BUILD)-fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 	@cmake --build $(BUILD)-fuzz -j$(JOBS)
 	@fuzz/run.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
+# The show for a web browser, in $(BUILD)/web: the same show compiled with emscripten, the page around it
+# and the data files (made by the native build's generator).
+web-deps:
+	@scripts/install-web-deps.sh
+
+web: deps web-deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target data
+	@scripts/web-build.sh $(BUILD)
+
+# The web build in headless Chromium against the native program (built too, for the reference): the page
+# and, with them, the sound's tests of test-web-sound. Not part of `make test`.
+test-web: web build
+	@npm ci --no-audit --no-fund --silent
+	@MODE13_BUILD=$(BUILD) node --test --test-concurrency=1 tests/web/
 
 bench: build
 	@./$(BUILD)/bench/mode13_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -259,7 +259,7 @@ static long part_start(long n) {
   return n;
 }
 
-static void apply_volume(void) { snd_sdl_set_gain(muted ? 0.0f : float(volume) / 100.0f); }
+static void apply_volume(void) { snd_card_set_gain(muted ? 0.0f : float(volume) / 100.0f); }
 
 static void say_volume(void) {
   char text[64];

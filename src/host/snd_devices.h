@@ -11,5 +11,8 @@ void snd_sdl_follow_show(void);
 extern const sound_device snd_capture_device;
 // No output at all: a machine without sound, and every headless run. Never renders.
 extern const sound_device snd_silent_device;
-// How loud the sound card plays the mix: 0 (silent) to 1 (as mixed); safe from any thread.
-void snd_sdl_set_gain(float gain);
+// The browser's audio: libopenmpt in an AudioWorklet of the page, with the module's place kept by the clock.
+extern const sound_device snd_web_device;
+// How loud the sound card (SDL's, or the browser's) plays the mix: 0 (silent) to 1 (as mixed); safe from any
+// thread.
+void snd_card_set_gain(float gain);

@@ -23,7 +23,7 @@ static std::mutex pull_lock;
 static bool pulling;  // guarded by pull_lock
 static std::atomic<float> gain{1.0f};
 
-void snd_sdl_set_gain(float g) { gain = g; }
+void snd_card_set_gain(float g) { gain = g; }
 
 // In step with the show: the module's time 0 is real time zero_ms, and the first block that carries it
 // starts it as far on as the clock will be when that block is heard. Without that, the first block would
@@ -173,4 +173,4 @@ static int sdl_close(void) {
   return SOUND_OK;
 }
 
-const sound_device snd_sdl_device = {sdl_open, sdl_start, sdl_stop, sdl_close, sdl_resume};
+const sound_device snd_sdl_device = {sdl_open, sdl_start, sdl_stop, sdl_close, sdl_resume, nullptr};

@@ -58,7 +58,8 @@ static void on_stop(bool stopping) {
     stopped_at = now;
     return;
   }
-  start_ms += stopped_at >= 0 ? now - stopped_at : unseen_stop_ms(now);
+  // A load and a store, not +=: the show's thread is the only writer, and not every library has atomic<double>'s +=.
+  start_ms = start_ms + (stopped_at >= 0 ? now - stopped_at : unseen_stop_ms(now));
   stopped_at = -1;
 }
 

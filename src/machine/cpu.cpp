@@ -28,8 +28,10 @@ bool cpu_use_path(cpu_path path) {
 const char *cpu_path_name(cpu_path path) { return path == CPU_AVX2 ? "avx2" : "portable"; }
 
 int cpu_cores(void) {
+#if defined(__linux__)
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
   long n = sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? int(n) : 1;
 }

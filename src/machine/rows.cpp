@@ -1,10 +1,13 @@
 #include "rows.h"
 
-#include <linux/futex.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +29,7 @@ struct wait_word {
   std::atomic<bool> sleeping;
 };
 
+#if defined(__linux__)
 static void sleep_while(wait_word *w, uint32_t old) {
   w->sleeping.store(true);
   if (w->value.load() == old)
@@ -37,6 +41,14 @@ static void wake(wait_word *w) {
   if (w->sleeping.load())
     syscall(SYS_futex, reinterpret_cast<uint32_t *>(&w->value), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
+#else
+// Without the kernel's futex (a browser's one thread, where no worker ever starts) a wait only yields.
+static void sleep_while(wait_word *w, uint32_t old) {
+  if (w->value.load() == old) sched_yield();
+}
+
+static void wake(wait_word *) {}
+#endif
 
 struct alignas(64) worker_slot {
   wait_word job;                  // the number of the job this worker is to do

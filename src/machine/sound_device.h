@@ -15,6 +15,9 @@ struct sound_device {
   // As start, for the module that was playing at the last stop: it goes on where it stopped (a pause, a
   // seek) rather than beginning. Null: start serves.
   void (*resume)(void);
+  // For a device that plays the module with a player of its own (a browser's audio thread): where the module
+  // it plays stands now, in seconds. Null: the kit's module is the one heard, and its place is the kit's.
+  double (*heard_s)(void);
 };
 
 // The devices for the next sound_init: the kit opens device, or fallback when device has none to open
@@ -25,3 +28,6 @@ const sound_device *sound_active_device(void);
 // Writes the next frames of the playing module, interleaved left/right at the mixing rate; silence when none
 // plays. Called by the device only: from its own thread between start and stop, or from the show's thread.
 void sound_render(float *interleaved, int frames);
+// Where the playing module goes on from when the device resumes it: its place in seconds at the last hold,
+// moved on by sound_follow_show.
+double sound_resume_s(void);

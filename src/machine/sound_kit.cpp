@@ -178,12 +178,18 @@ void sound_hold(bool hold) {
   }
   device->stop();  // the module is the show's thread's while held
   held_show_ms = clock_show_ms();
+  if (device->heard_s) {
+    held_module_s = device->heard_s();
+    return;
+  }
   try {
     held_module_s = playing->player->get_position_seconds();
   } catch (...) {
     held_module_s = 0;
   }
 }
+
+double sound_resume_s(void) { return held_module_s; }
 
 // libopenmpt seeks to the start of a row at or after the time asked for, and starts no note that began
 // before it unless told to: so it is taken to a row at or before the time, with the notes sounding then,
