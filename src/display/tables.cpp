@@ -1,6 +1,5 @@
 #include "display/tables.h"
 
-#include <bit>
 #include <cmath>
 #include <initializer_list>
 #if defined(__x86_64__)
@@ -128,10 +127,10 @@ static constexpr double LN2_HI = 6.93147180369123816490e-01, LN2_LO = 1.90821492
 // ln(r) for 0.25 <= r < 2^20: r = m 2^e with m in 1/sqrt2..sqrt2, ln(m) = 2 atanh(s), s = (m - 1)/(m + 1),
 // |s| < 0.172, whose series to s^19 leaves under 1e-17; e ln2 in two parts, the first exact.
 __attribute__((always_inline)) static inline double fast_log(double r) {
-  const uint64_t bits = std::bit_cast<uint64_t>(r);
-  double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+  const uint64_t bits = __builtin_bit_cast(uint64_t, r);
+  double m = __builtin_bit_cast(double, (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
   // The biased exponent as a double, without an integer conversion: 2^52 + e, less 2^52 and the bias.
-  double e = std::bit_cast<double>((bits >> 52) | 0x4330000000000000ull) - (4503599627370496.0 + 1023.0);
+  double e = __builtin_bit_cast(double, (bits >> 52) | 0x4330000000000000ull) - (4503599627370496.0 + 1023.0);
   const bool high = m > M_SQRT2;
   m = high ? m * 0.5 : m;
   e = high ? e + 1.0 : e;
@@ -161,7 +160,8 @@ __attribute__((always_inline)) static inline void tunnel_row_body(int y) {
     vd[x] = fast_log(c * c + dx * dx) * 65536.0;
     angle[x] = int32_t(va[x]);
     depth[x] = int32_t(vd[x]);
-    near |= near_integer(va[x], angle[x]) | near_integer(vd[x], depth[x]);
+    near |= near_integer(va[x], angle[x]);
+    near |= near_integer(vd[x], depth[x]);
   }
   if (near)
     for (int x = 0; x < SCREEN_WIDTH; x++) {
