@@ -52,7 +52,11 @@ const char *const overlay_help_lines[] = {
     "s, F12       screenshot",
     "i            figures",
     "h, F1        these keys",
+#if defined(__EMSCRIPTEN__)
+    "f            full screen",  // the browser keeps F11 for its own
+#else
     "F11          full screen (window)",
+#endif
     nullptr,
 };
 
