@@ -8,12 +8,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "recordings.h"
 #include "s3m_maker.h"
 #include "testkit.h"
 
 namespace fs = std::filesystem;
-
-static bool have_ffmpeg(void) { return on_path("ffmpeg") && on_path("ffprobe"); }
 
 // ffprobe's count of decoded video frames, and the container's duration in seconds.
 static void probe(const std::string &file, long *frames, double *seconds) {
@@ -35,31 +34,9 @@ static bool leftovers(const std::string &dir, const std::string &name) {
   return false;
 }
 
-// The recordings that the Recording checks read, made into dir: show.mkv with its frames and trace, and
-// again.mkv, a second recording of the same show; each run's status and standard error beside it.
-static void make_recordings(const std::string &dir) {
-  write_test_pictures(dir);
-  write_test_module(dir);
-  // Both at once: each is an offline render of its own.
-  live_run show({"--data", dir, "--record", dir + "/show.mkv", "--frames", dir + "/frames", "--trace", dir + "/trace"});
-  live_run again({"--data", dir, "--record", dir + "/again.mkv"});
-  for (auto [run, name] : {std::pair{&show, "show"}, std::pair{&again, "again"}}) {
-    run_result r = run->finish();
-    std::string status = std::to_string(r.status);
-    write_file(dir + "/" + name + ".status", std::vector<uint8_t>(status.begin(), status.end()));
-    write_file(dir + "/" + name + ".err", std::vector<uint8_t>(r.err.begin(), r.err.end()));
-  }
-}
-
-static run_result made_run(const std::string &dir, const std::string &name) {
-  auto status = read_file(dir + "/" + name + ".status"), err = read_file(dir + "/" + name + ".err");
-  std::string text(status.begin(), status.end());
-  return {text.empty() ? -1 : std::stoi(text), "", std::string(err.begin(), err.end())};
-}
-
 // Under CTest each check is a process of its own: the recordings are made once, by this set-up test of the
 // recording fixture, into the folder MODE13_RECORDING names, and the checks read them there.
-TEST(RecordingFixture, RecordsTheShowTwice) {
+TEST(RecordingFixture, RecordsEachFormOnce) {
   const char *dir = std::getenv("MODE13_RECORDING");
   if (!dir) GTEST_SKIP() << "CTest runs this as the recording fixture's set-up";
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
@@ -68,25 +45,18 @@ TEST(RecordingFixture, RecordsTheShowTwice) {
   make_recordings(dir);
 }
 
-// The recordings made once for all the checks that only read them: the fixture's, or, when the checks run
-// without it, made here once for this process.
+// The recordings made once for all the checks that only read them.
 class Recording : public ::testing::Test {
  protected:
   static inline std::string dir, video, frames, trace;
   static inline run_result result, again;
   static void SetUpTestSuite() {
-    if (!have_ffmpeg()) return;
-    if (const char *made = std::getenv("MODE13_RECORDING")) {
-      dir = made;
-    } else {
-      dir = make_temp_dir();
-      make_recordings(dir);
-    }
+    dir = recordings_dir();
     video = dir + "/show.mkv";
     frames = dir + "/frames";
     trace = dir + "/trace";
-    result = made_run(dir, "show");
-    again = made_run(dir, "again");
+    result = recorded_run("show");
+    again = recorded_run("again");
   }
   void SetUp() override {
     if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
@@ -157,19 +127,17 @@ TEST_F(Recording, IsTheSameFileEveryTime) {
   EXPECT_TRUE(read_file(dir + "/again.mkv") == read_file(video));
 }
 
-TEST(RecordingForms, Mp4IsSharpScaledWithTheSameFrames) {
-  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  std::string dir = make_temp_dir();
-  write_test_pictures(dir);
-  write_test_module(dir);
-  auto r = run_mode13({"--data", dir, "--record", dir + "/show.mp4"});
-  ASSERT_EQ(r.status, 0) << r.err;
+// The .mp4 the recording checks share (its first picture is another, which the count and size do not see).
+TEST_F(Recording, Mp4IsSharpScaledWithTheSameFrames) {
+  run_result made = recorded_run("mp4");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string mp4 = dir + "/mp4/show.mp4";
   long n;
   double seconds;
-  probe(dir + "/show.mp4", &n, &seconds);
+  probe(mp4, &n, &seconds);
   EXPECT_EQ(n, 1330);
   auto size = run_program({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                           "stream=width,height,codec_name", "-of", "csv=p=0", dir + "/show.mp4"});
+                           "stream=width,height,codec_name", "-of", "csv=p=0", mp4});
   EXPECT_EQ(lines_of(size.out).at(0), "h264,1280,960");
 }
 
