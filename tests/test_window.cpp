@@ -227,7 +227,7 @@ class WindowLook : public WindowTest, public testing::WithParamInterface<look_ca
 
 // During a picture hold the screen shows the picture at its shape, each pixel's centre in its palette colour
 // with each 6-bit value v as (v << 2) | (v >> 4); after a resize, letterboxed in black. Unpaced, the scenes
-// before each hold pass as fast as they are drawn; the holds keep their length. Once both holds are looked
+// before the second hold pass as fast as they are drawn; the holds keep their length. Once both holds are looked
 // at, the viewer closes the window.
 TEST_P(WindowLook, PictureHoldShowsEveryPixelInItsColourAtTheMonitorsShape) {
   const look_case &c = GetParam();
@@ -243,9 +243,9 @@ TEST_P(WindowLook, PictureHoldShowsEveryPixelInItsColourAtTheMonitorsShape) {
     size_t frame;
     int resize_w, resize_h;  // before the hold is looked at; 0: as it is
   };
-  // untitled.tga holds for 2000 ms, nut.tga for 1000 ms: room to look before the next frame.
-  // Trace lines 285 and 782: each after the scenes before it.
-  const step steps[] = {{"picture untitled.tga", 285, 0, 0}, {"picture nut.tga", 782, 1000, 560}};
+  // pressent.tga holds for 1000 ms, untitled.tga for 2000 ms: room to look before the next frame. Trace
+  // lines 0 and 285: the first frame in the new window, and a picture after two scenes and a resize.
+  const step steps[] = {{"picture pressent.tga", 0, 0, 0}, {"picture untitled.tga", 285, 1000, 560}};
   Window w = 0;
   for (const step &s : steps) {
     SCOPED_TRACE(s.picture);
