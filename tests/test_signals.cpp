@@ -590,8 +590,9 @@ TEST_F(InTerminal, CtrlCDuringARecordingEndsIt130) {
 }
 
 // Ctrl+Z: the shell gets its main screen, its cursor and a cooked, echoing terminal back; fg: the show takes
-// the terminal again and redraws the picture it was holding (no new frame came meanwhile), goes on from
-// where it was and ends as usual, its show clock never counting the stop.
+// the terminal and its keys again and redraws the picture it was holding (no new frame came meanwhile), and
+// goes on from where it was, its show clock never counting the stop. Once it has played on through two scenes
+// to the next picture, q ends it.
 TEST_F(InTerminal, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   start({"env", "-u", "ENV", "PS1=ready> ", "sh", "-i"});
   ASSERT_TRUE(wait_for([&] { return screen_text().find("ready>") != std::string::npos; }, 5000ms));
@@ -612,11 +613,19 @@ TEST_F(InTerminal, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   EXPECT_EQ(complete_lines(trace).size(), 1u) << "the hold ended before the screen was read: no redraw seen";
   EXPECT_EQ(screen_text().find("Stopped"), std::string::npos) << "the shell's text is still on the picture";
 
-  ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 30000ms));
-  EXPECT_EQ(status(), 1);
+  auto at_picture = [&] {
+    std::vector<std::string> lines = complete_lines(trace);
+    return !lines.empty() && lines.back().rfind("picture untitled.tga ", 0) == 0;
+  };
+  ASSERT_TRUE(wait_for(at_picture, 10000ms)) << complete_lines(trace).size() << " lines";
+  ASSERT_TRUE(tmux({"send-keys", "-t", "show", "q"}));
+  ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 3000ms));
+  EXPECT_EQ(status(), 0);
   EXPECT_EQ(state(), "1 0\n");
-  pace p = against_virtual(complete_lines(trace), virtual_trace(140));
-  EXPECT_EQ(p.compared, 984u) << p.mismatch;
+  std::vector<std::string> lines = complete_lines(trace);
+  pace p = against_virtual(lines, virtual_trace(140));
+  EXPECT_EQ(p.compared, lines.size()) << p.mismatch;
+  EXPECT_GE(p.compared, 286u);
   EXPECT_LT(p.most_late, 250) << "frame " << p.latest << ": the stop counted as show time";
 }
 
