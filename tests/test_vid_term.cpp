@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -144,18 +145,28 @@ frame picture_frame(int seed) {
 }
 
 // The colours of the four test pictures as the program's own frame files have them: the terminal must
-// show each palette entry as every other output does.
+// show each palette entry as every other output does. Each picture is shown first by a show of its own,
+// ended once that frame is written, the four at once.
 const std::vector<png_frame> &pictures_as_framed(void) {
   static std::vector<png_frame> frames;
   if (!frames.empty()) return frames;
-  std::string dir = make_temp_dir();
-  write_test_pictures(dir);
-  write_test_module(dir);
-  run_result r = run_mode13({"--headless", "--data", dir, "--frames", dir + "/frames"});
-  EXPECT_EQ(r.status, 1) << r.err;
-  for (const char *shown : {"00000", "00285", "00782", "00983"}) {  // the four pictures' frames
+  std::vector<std::string> dirs;
+  std::vector<std::unique_ptr<live_run>> runs;
+  for (int seed = 1; seed <= 4; seed++) {
+    dirs.push_back(make_temp_dir());
+    write_test_pictures(dirs.back());
+    write_test_module(dirs.back());
+    write_file(dirs.back() + "/pressent.tga", test_picture(seed));
+    runs.push_back(std::make_unique<live_run>(std::vector<std::string>{
+        "--headless", "--data", dirs.back(), "--frames", dirs.back() + "/frames", "--trace", dirs.back() + "/trace"}));
+  }
+  for (int i = 0; i < 4; i++) {
+    const std::string first = dirs[size_t(i)] + "/frames/00000.png";  // renamed into place once whole
+    EXPECT_TRUE(wait_until([&] { return access(first.c_str(), F_OK) == 0 || runs[size_t(i)]->exited(); }, 10s));
+    runs[size_t(i)]->signal(SIGTERM);
+    runs[size_t(i)]->finish();
     png_frame f;
-    EXPECT_TRUE(read_frame(dir + "/frames/" + shown + ".png", &f)) << shown;
+    EXPECT_TRUE(read_frame(first, &f)) << "picture " << i + 1;
     frames.push_back(f);
   }
   return frames;
@@ -412,6 +423,7 @@ class TerminalShow : public ::testing::Test {
     write_test_module(dir);
     status_file = dir + "/status";
     pid_file = dir + "/pid";
+    pictures_as_framed();  // made before the show starts, not during the first hold it is to be seen in
   }
   void TearDown() override {
     if (!socket.empty()) run_tmux({"-L", socket, "kill-server"});
