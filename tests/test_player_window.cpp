@@ -70,16 +70,10 @@ const trace_line *headless_of(const std::string &data, const std::string &label)
 
 int ignore_x_error(Display *, XErrorEvent *) { return 0; }
 
-// An X server of the test's own, on a display number it picks itself and writes to its standard output.
-struct xvfb {
-  live_run run =
-      live_run::program({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
-};
-
 // An X server of the test's own and the show's window on it.
 class PlayerWindow : public ::testing::Test {
  protected:
-  std::unique_ptr<xvfb> server;
+  std::unique_ptr<xvfb_server> server;
   std::string display;
   Display *dpy = nullptr;
   std::string dir;
@@ -87,12 +81,11 @@ class PlayerWindow : public ::testing::Test {
   Window window = 0;
 
   void SetUp() override {
-    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!xvfb_server::installed()) GTEST_SKIP() << "Xvfb is not installed";
     if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    server = std::make_unique<xvfb>();
-    std::string out;
-    ASSERT_TRUE(wait_until([&] { return (out = server->run.out()).find('\n') != std::string::npos; }, 20000ms, 5ms));
-    display = ":" + out.substr(0, out.find('\n'));
+    server = std::make_unique<xvfb_server>();
+    display = server->display();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     dpy = XOpenDisplay(display.c_str());
     ASSERT_NE(dpy, nullptr);
     XSetErrorHandler(ignore_x_error);  // a window may go while it is looked at
@@ -101,10 +94,7 @@ class PlayerWindow : public ::testing::Test {
   void TearDown() override {
     show.reset();
     if (dpy) XCloseDisplay(dpy);
-    if (server) {
-      server->run.signal(SIGTERM);
-      server->run.wait_exit(10000ms);
-    }
+    server.reset();
   }
 
   // Starts the show in a window, tracing into dir/trace and writing its frames into dir/frames, and waits

@@ -55,31 +55,21 @@ struct window_run {
 
 #ifdef MODE13_HAVE_X11
 
-// An X server of the test's own, on a display number it picks itself and writes to its standard output.
+// The test's own X server, and this test's connection to it.
 struct xvfb {
-  live_run server =
-      live_run::program({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
-  std::string display;
+  xvfb_server server;
   Display *dpy = nullptr;
 
   xvfb() {
-    std::string out;
-    if (!wait_until([&] { return (out = server.out()).find('\n') != std::string::npos || server.exited(); }, 20000ms,
-                    5ms))
-      return;
-    size_t end = out.find('\n');
-    if (end == std::string::npos) return;
-    display = out.substr(0, end).insert(0, 1, ':');
-    dpy = XOpenDisplay(display.c_str());
+    if (!server.display().empty()) dpy = XOpenDisplay(server.display().c_str());
   }
   ~xvfb() { stop(); }
-  std::string env(void) const { return "DISPLAY=" + display; }
+  std::string env(void) const { return server.env(); }
   // The server goes away under its clients (this test's own connection is closed first).
   void stop(void) {
     if (dpy) XCloseDisplay(dpy);
     dpy = nullptr;
-    server.signal(SIGTERM);
-    server.wait_exit(10000ms);
+    server.stop();
   }
 
   Window find(Window w, const char *name) {
@@ -191,7 +181,7 @@ bool bars_black(const screen_shot &shot, const geometry &win, const geometry &re
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!xvfb_server::installed()) GTEST_SKIP() << "Xvfb is not installed";
     server = std::make_unique<xvfb>();
     ASSERT_TRUE(server->dpy) << "Xvfb did not start";
     data = make_temp_dir();
