@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -26,7 +27,11 @@ static void remove_temp_dirs(void) {
   for (const auto &d : temp_dirs) std::filesystem::remove_all(d);
 }
 
+// Tests that run programs from threads of their own make folders from them too.
+static std::mutex temp_dirs_lock;
+
 std::string make_temp_dir(void) {
+  std::lock_guard<std::mutex> hold(temp_dirs_lock);
   static bool registered = false;
   if (!registered) {
     std::atexit(remove_temp_dirs);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-// A fresh empty folder under the system's temporary folder, removed at process exit.
+// A fresh empty folder under the system's temporary folder, removed at process exit; made from any thread.
 std::string make_temp_dir(void);
 
 // The bytes of a 320x200 colour-mapped TGA: an 18-byte header, 768 map bytes, then the rows as given.
