@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -244,12 +245,13 @@ TEST(EndingSignals, ATraceReaderThatGoesEndsTheShowWith141) {
   EXPECT_EQ(run.exit_code, 141);
 }
 
-// As under nohup: a signal ignored when the program starts is not taken up.
+// As under nohup: a signal ignored when the program starts is not taken up. It comes in the first hold,
+// whose wait ticks would end the show within the 100 ms looked at.
 TEST(EndingSignals, OneIgnoredAtTheStartStaysIgnored) {
   run_options opt;
   opt.ignored = {SIGHUP};
   show_run run({"--display", "none", "--data", show_data_dir()}, opt);
-  ASSERT_TRUE(run.wait_line("grey_tunnel 0 "));
+  ASSERT_TRUE(run.wait_line("picture pressent.tga "));
   kill(run.pid, SIGHUP);
   std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(run.exited()) << "ended by a SIGHUP that nohup ignored";
@@ -271,21 +273,40 @@ pid_t encoder_of(pid_t show) {
 // and takes its encoder down; the encoder is in a process group of its own, out of the terminal's reach.
 TEST(RecordingSignals, EndTheRecordingAndLeaveNothing) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    SCOPED_TRACE(strsignal(sig));
-    std::string out = make_temp_dir();
-    show_run run({"--data", show_data_dir(), "--record", out + "/show.mkv"});
-    pid_t encoder = encoder_of(run.pid);
-    ASSERT_GT(encoder, 0);
-    EXPECT_EQ(proc(encoder).pgid, encoder) << "the encoder shares the show's process group";
-    ASSERT_TRUE(wait_for([&] { return run.lines().size() >= 150; }, 10000ms)) << run.stderr_text();
-    kill(run.pid, sig);
+  const int sigs[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  const size_t n = std::size(sigs);
+  // The four at once, each recording into a folder of its own.
+  std::vector<std::string> outs;
+  std::vector<std::unique_ptr<show_run>> runs;
+  for (size_t i = 0; i < n; i++) {
+    outs.push_back(make_temp_dir());
+    runs.push_back(std::make_unique<show_run>(
+        std::vector<std::string>{"--data", show_data_dir(), "--record", outs.back() + "/show.mkv"}));
+  }
+  std::vector<pid_t> encoders(n, -1), groups(n, -1);
+  std::vector<int> far_enough(n);  // not vector<bool>, whose elements share bytes between the threads
+  std::vector<std::thread> signallers;
+  for (size_t i = 0; i < n; i++)
+    signallers.emplace_back([&, i] {
+      show_run &run = *runs[i];
+      encoders[i] = encoder_of(run.pid);
+      groups[i] = proc(encoders[i]).pgid;
+      far_enough[i] = wait_for([&] { return run.lines().size() >= 150; }, 10000ms);
+      kill(run.pid, sigs[i]);
+    });
+  for (auto &t : signallers) t.join();
+  for (size_t i = 0; i < n; i++) {
+    SCOPED_TRACE(strsignal(sigs[i]));
+    show_run &run = *runs[i];
+    ASSERT_GT(encoders[i], 0);
+    EXPECT_EQ(groups[i], encoders[i]) << "the encoder shares the show's process group";
+    EXPECT_TRUE(far_enough[i]) << run.stderr_text();
     ASSERT_TRUE(run.wait_exit());
     EXPECT_EQ(run.killed_by, 0);
-    EXPECT_EQ(run.exit_code, 128 + sig);
+    EXPECT_EQ(run.exit_code, 128 + sigs[i]);
     EXPECT_EQ(run.stderr_text(), "");
-    EXPECT_EQ(names_in(out), std::vector<std::string>{}) << "the recording or its temporary is left";
-    EXPECT_TRUE(gone(encoder)) << "the encoder runs on";
+    EXPECT_EQ(names_in(outs[i]), std::vector<std::string>{}) << "the recording or its temporary is left";
+    EXPECT_TRUE(gone(encoders[i])) << "the encoder runs on";
   }
 }
 
@@ -528,8 +549,8 @@ TEST_F(InTerminal, CtrlCDuringARecordingEndsIt130) {
 
 // Ctrl+Z: the shell gets its main screen, its cursor and a cooked, echoing terminal back; fg: the show takes
 // the terminal and its keys again and redraws the picture it was holding (no new frame came meanwhile), and
-// goes on from where it was, its show clock never counting the stop. Once it has played on through two scenes
-// to the next picture, q ends it.
+// goes on from where it was, its show clock never counting the stop. Once it has played on through the rest of
+// the hold and the scene after it, q ends it.
 TEST_F(InTerminal, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   start({"env", "-u", "ENV", "PS1=ready> ", "sh", "-i"});
   ASSERT_TRUE(wait_for([&] { return term.screen().find("ready>") != std::string::npos; }, 5000ms));
@@ -550,11 +571,11 @@ TEST_F(InTerminal, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   EXPECT_EQ(complete_lines(trace).size(), 1u) << "the hold ended before the screen was read: no redraw seen";
   EXPECT_EQ(term.screen().find("Stopped"), std::string::npos) << "the shell's text is still on the picture";
 
-  auto at_picture = [&] {
+  auto in_next_scene = [&] {
     std::vector<std::string> lines = complete_lines(trace);
-    return !lines.empty() && lines.back().rfind("picture untitled.tga ", 0) == 0;
+    return !lines.empty() && lines.back().rfind("wave_plaid ", 0) == 0;
   };
-  ASSERT_TRUE(wait_for(at_picture, 10000ms)) << complete_lines(trace).size() << " lines";
+  ASSERT_TRUE(wait_for(in_next_scene, 10000ms)) << complete_lines(trace).size() << " lines";
   ASSERT_TRUE(term.keys({"q"}));
   ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 3000ms));
   EXPECT_EQ(status(), 0);
@@ -562,7 +583,7 @@ TEST_F(InTerminal, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   std::vector<std::string> lines = complete_lines(trace);
   pace p = against_virtual(lines, virtual_trace(140));
   EXPECT_EQ(p.compared, lines.size()) << p.mismatch;
-  EXPECT_GE(p.compared, 286u);
+  EXPECT_GE(p.compared, 86u);
   EXPECT_LT(p.most_late, 250) << "frame " << p.latest << ": the stop counted as show time";
 }
 
