@@ -70,6 +70,8 @@ class TerminalQuitKey : public PlayerTerminal, public ::testing::WithParamInterf
 // terminal is as it was: main screen, cursor shown, cooked and echoing.
 TEST_P(TerminalQuitKey, EndsTheShowAtOnceAndGivesTheTerminalBack) {
   start_show({"--display", "terminal", "--data", show_data_dir(), "--trace", dir + "/trace"});
+  ASSERT_TRUE(wait_until([&] { return !trace().empty() && term.shows_picture(); }, 10000ms)) << screen();
+  keys({"NPage"});  // on to a scene, without waiting for the first picture's hold
   ASSERT_TRUE(wait_until([&] { return trace().size() > 10 && term.shows_picture(); }, 10000ms)) << screen();
   keys({GetParam()});
   auto sent = test_clock::now();

@@ -198,7 +198,8 @@ class QuitKey : public PlayerWindow, public ::testing::WithParamInterface<const 
 // Mid-show, Escape or q ends the show as closing the window does: at once, status 0, nothing said.
 TEST_P(QuitKey, EndsTheShowAtOnce) {
   start({});
-  ASSERT_TRUE(show->wait_line("grey_tunnel 10 ")) << show->err();
+  press({"Next"});  // on to a scene, without waiting for the first picture's hold
+  ASSERT_TRUE(wait_lines(11)) << show->err();
   press({GetParam()});
   auto pressed = test_clock::now();
   ASSERT_TRUE(show->wait_exit(3000ms));
