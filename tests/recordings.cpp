@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 bool have_ffmpeg(void) { return on_path("ffmpeg") && on_path("ffprobe"); }
 
@@ -38,14 +39,21 @@ void make_recordings(const std::string &dir) {
        {"--data", mp4, "--record", mp4 + "/show.mp4", "--wav", mp4 + "/show.wav", "--trace", mp4 + "/trace", "--frames",
         mp4 + "/frames"}},
   };
+  auto note = [&](const std::string &name, const run_result &r) {
+    std::string status = std::to_string(r.status);
+    write_file(dir + "/" + name + ".status", std::vector<uint8_t>(status.begin(), status.end()));
+    write_file(dir + "/" + name + ".err", std::vector<uint8_t>(r.err.begin(), r.err.end()));
+  };
   std::vector<std::unique_ptr<live_run>> started;
   for (const auto &r : runs) started.push_back(std::make_unique<live_run>(r.args));
-  for (size_t i = 0; i < started.size(); i++) {
-    run_result r = started[i]->finish();
-    std::string status = std::to_string(r.status), name = dir + "/" + runs[i].name;
-    write_file(name + ".status", std::vector<uint8_t>(status.begin(), status.end()));
-    write_file(name + ".err", std::vector<uint8_t>(r.err.begin(), r.err.end()));
-  }
+  note("show", started[0]->finish());
+  // The .mkv decoded once for the checks that count or compare its frames, while the .mp4 is still made.
+  std::jthread decode([&] {
+    note("decoded", run_program({"ffmpeg", "-v", "error", "-threads", "0", "-i", dir + "/show.mkv", "-map", "0:v",
+                                 "-vsync", "0", "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", dir + "/show.rgb"}));
+  });
+  note("again", started[1]->finish());
+  note("mp4", started[2]->finish());
 }
 
 const std::string &recordings_dir(void) {

@@ -16,6 +16,7 @@ std::vector<uint8_t> saturated_blocks(void);
 // Makes into dir, all at once, every recording the checks read; each run's status and standard error go
 // beside them as NAME.status and NAME.err:
 //   show:  show.mkv of the test show, with its frames (frames/) and trace (trace);
+//   decoded: show.rgb, the video frames of show.mkv as ffmpeg decodes them, 320x200 RGB one after another;
 //   again: again.mkv, a second recording of the same show;
 //   mp4:   mp4/show.mp4 at the default size and mp4/show.wav, with mp4/frames and mp4/trace, of the show
 //          whose first picture is saturated_blocks (its data files are in mp4/ as well).

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "recordings.h"
@@ -14,16 +15,17 @@
 
 namespace fs = std::filesystem;
 
-// ffprobe's count of decoded video frames, and the container's duration in seconds.
+// The container's duration in seconds, and unless frames is null, ffprobe's count of decoded video frames.
 static void probe(const std::string &file, long *frames, double *seconds) {
+  std::vector<std::string> argv = {"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries"};
+  argv.insert(argv.end(), {"stream=nb_read_frames:format=duration", "-of", "default=noprint_wrappers=1", file});
   // Decoded on as many threads as there are cores: the same frames, in a fraction of the time.
-  auto r = run_program({"ffprobe", "-v", "error", "-threads", "0", "-count_frames", "-select_streams", "v:0",
-                        "-show_entries", "stream=nb_read_frames:format=duration", "-of", "default=noprint_wrappers=1",
-                        file});
-  *frames = -1;
+  if (frames) argv.insert(argv.begin() + 1, {"-threads", "0", "-count_frames"});
+  auto r = run_program(argv);
+  if (frames) *frames = -1;
   *seconds = -1;
   for (const auto &line : lines_of(r.out)) {
-    if (line.rfind("nb_read_frames=", 0) == 0) *frames = std::stol(line.substr(15));
+    if (frames && line.rfind("nb_read_frames=", 0) == 0) *frames = std::stol(line.substr(15));
     if (line.rfind("duration=", 0) == 0) *seconds = std::stod(line.substr(9));
   }
 }
@@ -64,12 +66,16 @@ class Recording : public ::testing::Test {
   }
 };
 
+// The bytes of a frame of show.mkv as decoded once for these checks (show.rgb, recordings.h).
+constexpr size_t FRAME_BYTES = 64000 * 3;
+
 TEST_F(Recording, HasOneFrameAPaceAndTheHoldsLength) {
   EXPECT_EQ(result.err, "");  // no progress bar when standard error is not a terminal
-  long n;
+  run_result decoded = recorded_run("decoded");
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_EQ(fs::file_size(dir + "/show.rgb"), (980 + 5 * 70) * FRAME_BYTES) << "not one decoded frame a pace";
   double seconds;
-  probe(video, &n, &seconds);
-  EXPECT_EQ(n, 980 + 5 * 70);
+  probe(video, nullptr, &seconds);
   EXPECT_NEAR(seconds, 19.0, 1.0 / 70);
   auto sar = run_program({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                           "stream=width,height,sample_aspect_ratio", "-of", "csv=p=0", video});
@@ -77,37 +83,29 @@ TEST_F(Recording, HasOneFrameAPaceAndTheHoldsLength) {
 }
 
 TEST_F(Recording, FramesEqualTheShownFrames) {
+  run_result decoded = recorded_run("decoded");
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
   std::vector<uint8_t> text = read_file(trace);
   auto lines = lines_of(std::string(text.begin(), text.end()));
   ASSERT_EQ(lines.size(), 984u);
   // Pictures, the first and last frames of scenes, and frames inside them.
   const int picked[] = {0, 1, 84, 150, 285, 400, 550, 700, 782, 900, 983};
-  std::string select;
-  std::vector<long> index;
+  std::ifstream video_frames(dir + "/show.rgb", std::ios::binary);
   for (int line : picked) {
-    std::istringstream s(lines[line]);
+    std::istringstream s(lines[size_t(line)]);
     std::string a, b, fb, pal;
     double ms;
     s >> a >> b >> fb >> pal >> ms;
-    index.push_back(std::lround(ms * 70 / 1000));
-    if (!select.empty()) select += '+';
-    select += "eq(n\\,";
-    select += std::to_string(index.back());
-    select += ')';
-  }
-  std::string raw = make_temp_dir() + "/picked.rgb";
-  auto r = run_program({"ffmpeg", "-v", "error", "-i", video, "-vf", "select=" + select, "-vsync", "0", "-f",
-                        "rawvideo", "-pix_fmt", "rgb24", "-y", raw});
-  ASSERT_EQ(r.status, 0) << r.err;
-  auto decoded = read_file(raw);
-  ASSERT_EQ(decoded.size(), std::size(picked) * 64000 * 3);
-  for (size_t i = 0; i < std::size(picked); i++) {
+    long index = std::lround(ms * 70 / 1000);
+    std::vector<uint8_t> frame(FRAME_BYTES);
+    video_frames.seekg(std::streamoff(index) * std::streamoff(FRAME_BYTES));
+    ASSERT_TRUE(video_frames.read(reinterpret_cast<char *>(frame.data()), std::streamsize(FRAME_BYTES)))
+        << "no video frame " << index;
     char name[32];
-    std::snprintf(name, sizeof name, "/%05d.png", picked[i]);
+    std::snprintf(name, sizeof name, "/%05d.png", line);
     auto shown = read_png_rgb(frames + name);
-    ASSERT_EQ(shown.size(), 64000u * 3);
-    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), decoded.begin() + long(i) * 192000))
-        << "trace line " << picked[i] << ", video frame " << index[i];
+    ASSERT_EQ(shown.size(), FRAME_BYTES);
+    EXPECT_TRUE(shown == frame) << "trace line " << line << ", video frame " << index;
   }
 }
 
