@@ -370,13 +370,14 @@ TEST_F(PlayerWindow, StepsAndSeeksShowTheExactFrames) {
 
 // --loop: the running order again and again from its first picture, each run exactly the first; here with a
 // first picture that cannot be read, so that each run shows what its buffer held at the start: zeros. PgDn
-// takes each run to its last picture quickly. q ends it all with status 0.
+// takes each run to its last picture quickly, and the scenes run at twice their pace. q ends it all with
+// status 0.
 TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
   std::string data = make_temp_dir();
   write_test_pictures(data);
   write_test_module(data);
   std::filesystem::remove(data + "/pressent.tga");
-  start({"--loop"}, {}, data);
+  start({"--loop", "--fps", "140"}, {}, data);
   const std::vector<trace_line> &once = headless(data);
   auto shown = [&](const char *label) {
     int n = 0;
