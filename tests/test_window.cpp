@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,18 @@ using test_clock = std::chrono::steady_clock;
 
 namespace {
 
-// mode13 in a window of the test's X server, tracing each frame and writing it as a PNG of its own.
-struct window_run {
+// mode13 (in a window of the test's X server, unless told otherwise) tracing each frame and, unless told not
+// to, writing it as a PNG of its own.
+struct traced_run {
   std::string dir = make_temp_dir();
   std::string frames = dir + "/frames";
   live_run run;
 
-  window_run(const std::vector<std::string> &args, const std::vector<std::string> &env) : run(traced(args), env) {}
-  std::vector<std::string> traced(const std::vector<std::string> &args) const {
-    std::vector<std::string> all = {"--trace", dir + "/trace", "--frames", frames};
+  traced_run(const std::vector<std::string> &args, const std::vector<std::string> &env, bool pngs = true)
+      : run(traced(args, pngs), env) {}
+  std::vector<std::string> traced(const std::vector<std::string> &args, bool pngs) const {
+    std::vector<std::string> all = {"--trace", dir + "/trace"};
+    if (pngs) all.insert(all.end(), {"--frames", frames});
     all.insert(all.end(), args.begin(), args.end());
     return all;
   }
@@ -225,8 +229,17 @@ TEST_P(WindowLook, PictureHoldShowsEveryPixelInItsColourAtTheMonitorsShape) {
   args.insert(args.end(), c.args.begin(), c.args.end());
   std::vector<std::string> env = c.env;
   env.push_back(server->env());
-  window_run show(args, env);
+  // The frames looked for come from a headless run of the same show alongside: a PNG of every frame would
+  // hold the unpaced window up for half a second. The traces' checksums show that they are the frames shown.
+  traced_run show(args, env, false);
+  traced_run reference({"--headless", "--data", data}, {});
   live_run &run = show.run;
+  auto sums = [](const std::string &line) {
+    std::istringstream words(line);
+    std::string a, b, fb, pal;
+    words >> a >> b >> fb >> pal;
+    return fb + " " + pal;
+  };
 
   struct step {
     const char *picture;
@@ -247,7 +260,11 @@ TEST_P(WindowLook, PictureHoldShowsEveryPixelInItsColourAtTheMonitorsShape) {
       XSync(server->dpy, False);
     }
     png_frame frame;
-    ASSERT_TRUE(show.wait_frame(s.frame, &frame));
+    ASSERT_TRUE(reference.wait_frame(s.frame, &frame));
+    std::vector<std::string> shown = run.trace_lines(), made = reference.run.trace_lines();
+    ASSERT_GT(shown.size(), s.frame);
+    ASSERT_GT(made.size(), s.frame);
+    ASSERT_EQ(sums(shown[s.frame]), sums(made[s.frame])) << shown[s.frame] << " is not " << made[s.frame];
     for (auto &entry : frame.palette)
       for (uint8_t v : entry) ASSERT_EQ(v, uint8_t((v >> 2) << 2 | v >> 6)) << "not a widened 6-bit value";
     // 1280x960, or 1280x800 for square pixels, where the desktop holds it (this one is 1280x1024).
@@ -311,7 +328,7 @@ class WindowLeave : public WindowTest, public testing::WithParamInterface<leave_
 // The viewer leaves mid-show: at once, cleanly, with the status that says how.
 TEST_P(WindowLeave, EndsAtOnceAndCleanly) {
   const leave_case &c = GetParam();
-  window_run show({"--data", data}, {server->env()});
+  traced_run show({"--data", data}, {server->env()});
   live_run &run = show.run;
   ASSERT_TRUE(run.wait_line("picture pressent.tga")) << run.err();
   Window w = 0;
@@ -352,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, WindowLeave,
 // the screen is read from a frame's trace line on until it shows that frame, which it must before the next
 // one comes; the run is ended once it is checked.
 TEST_F(WindowTest, SceneFrameOnScreenIsTheTracesFrame) {
-  window_run show({"--data", data, "--fps", "4"}, {server->env()});
+  traced_run show({"--data", data, "--fps", "4"}, {server->env()});
   live_run &run = show.run;
   auto is_scene = [](const std::string &l) { return l.compare(0, 8, "picture ") != 0; };
   ASSERT_TRUE(wait_until(
