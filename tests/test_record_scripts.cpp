@@ -92,10 +92,10 @@ TEST(ScriptRecording, CompleteTaggedAndTrueToThePalette) {
   }
   const std::string raw = make_temp_dir() + "/picked.rgb";
   // Exact rounding in the conversion back to RGB, as a player's shader does it: ffmpeg's fast path alone is
-  // up to 3 levels off at saturated colours, whatever the file holds.
-  auto r =
-      run_program({"ffmpeg", "-v", "error", "-i", dir + "/show.mp4", "-vf", "select=" + select, "-vsync", "0",
-                   "-sws_flags", "accurate_rnd+full_chroma_int", "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", raw});
+  // up to 3 levels off at saturated colours, whatever the file holds. Decoding stops at the last frame picked.
+  auto r = run_program({"ffmpeg", "-v", "error", "-i", dir + "/show.mp4", "-vf", "select=" + select, "-vsync", "0",
+                        "-frames:v", std::to_string(std::size(picked)), "-sws_flags", "accurate_rnd+full_chroma_int",
+                        "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", raw});
   ASSERT_EQ(r.status, 0) << r.err;
   auto decoded = read_file(raw);
   const int width = 1280, height = 960;
