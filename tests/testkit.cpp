@@ -265,7 +265,7 @@ std::vector<std::string> lines_of(const std::string &text) {
 std::vector<float> read_floats(const std::string &path) {
   std::vector<uint8_t> raw = read_file(path);
   std::vector<float> f(raw.size() / sizeof(float));
-  std::memcpy(f.data(), raw.data(), f.size() * sizeof(float));
+  if (!f.empty()) std::memcpy(f.data(), raw.data(), f.size() * sizeof(float));  // a file not yet written: none
   return f;
 }
 
