@@ -431,10 +431,10 @@ class DisplayChoice : public testing::TestWithParam<choice_case> {};
 double stamp_of(const std::string &line) { return std::atof(line.substr(line.rfind(' ')).c_str()); }
 
 // Without a window the show still plays, unseen, on the real clock, and one line says why. Once the first
-// hold and the first scene have passed (at twice the usual pace), the show is ended and ends cleanly.
+// hold and the first scene have passed (at four times the usual pace), the show is ended and ends cleanly.
 TEST_P(DisplayChoice, UnseenShowSaysWhyInOneLine) {
   const choice_case &c = GetParam();
-  std::vector<std::string> args = {"--data", show_data_dir(), "--fps", "140", "--trace", make_temp_dir() + "/trace"};
+  std::vector<std::string> args = {"--data", show_data_dir(), "--fps", "280", "--trace", make_temp_dir() + "/trace"};
   args.insert(args.end(), c.args.begin(), c.args.end());
   std::vector<std::string> env = {"WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
   env.insert(env.end(), c.env.begin(), c.env.end());
@@ -452,8 +452,8 @@ TEST_P(DisplayChoice, UnseenShowSaysWhyInOneLine) {
   EXPECT_EQ(lines[0].rfind("picture pressent.tga ", 0), 0u) << lines[0];
   ASSERT_EQ(lines[85].rfind("wave_plaid 0 ", 0), 0u) << lines[85];
   // The real clock: wave_plaid's first frame comes the first picture's 1000 ms hold and grey_tunnel's 84
-  // frames at 140 fps after the first picture.
-  EXPECT_GE(stamp_of(lines[85]) - stamp_of(lines[0]), 1000.0 + 84 * 1000.0 / 140 - 10);
+  // frames at 280 fps after the first picture.
+  EXPECT_GE(stamp_of(lines[85]) - stamp_of(lines[0]), 1000.0 + 84 * 1000.0 / 280 - 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(
