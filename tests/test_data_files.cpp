@@ -1,6 +1,7 @@
 // Odd things in place of the data files, and odd values on the command line: nothing hangs, nothing is
 // read that should not be, and every refusal says so in one line.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,16 +118,17 @@ TEST(CommandLine, NumbersAndPairsAreTakenOnlyAsWritten) {
 }
 
 // Without a window system SDL would draw nowhere and say nothing; the viewer is told, as for any window
-// that cannot open.
+// that cannot open. The show goes on unseen: its first frame comes after the line, and a SIGTERM ends it.
 TEST(DisplayWindow, WithoutAWindowSystemSaysSo) {
-  std::string dir = make_temp_dir();
-  write_test_pictures(dir);
-  write_test_module(dir);
-  run_result r =
-      run_program({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy",
-                   "timeout", "-s", "TERM", "2", MODE13_BINARY, "--data", dir, "--display", "window"});
-  EXPECT_EQ(r.status, 124) << r.err;  // ended by timeout's SIGTERM, long after the mode switch
-  EXPECT_EQ(r.err, "mode13: cannot open a window (no window system): the show plays unseen, on the real clock\n");
+  const std::string trace = make_temp_dir() + "/trace";
+  live_run run({"--data", show_data_dir(), "--display", "window", "--trace", trace},
+               {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"});
+  ASSERT_TRUE(run.wait_line("picture pressent.tga ")) << run.err();
+  run.signal(SIGTERM);
+  ASSERT_TRUE(run.wait_exit(std::chrono::seconds(3))) << "still running after SIGTERM";
+  EXPECT_EQ(run.status(), 143);
+  EXPECT_FALSE(run.signalled()) << "killed by the signal, not ended by the show";
+  EXPECT_EQ(run.err(), "mode13: cannot open a window (no window system): the show plays unseen, on the real clock\n");
 }
 
 }  // namespace

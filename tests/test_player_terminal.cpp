@@ -26,44 +26,17 @@ std::string read_text(const std::string &path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-size_t count(const std::string &text, const std::string &what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-  return n;
-}
-
-// Runs tmux with these arguments (no shell between); its standard output, or nullopt if it failed.
-std::optional<std::string> run_tmux(const std::vector<std::string> &args) {
-  std::vector<std::string> argv = {"tmux"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  run_result r = run_program(argv, "", {"TMUX"});
-  if (r.status != 0) return std::nullopt;
-  return r.out;
-}
-
 // A 100x30 terminal of its own, one session named "show".
 class PlayerTerminal : public ::testing::Test {
  protected:
-  std::string socket, dir;
+  tmux_terminal term;
+  std::string dir;
 
   void SetUp() override {
-    if (!run_tmux({"-V"})) GTEST_SKIP() << "tmux is not installed";
-    static int serial;
-    socket = "mode13-player-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    if (!tmux_terminal::installed()) GTEST_SKIP() << "tmux is not installed";
     dir = make_temp_dir();
   }
-  void TearDown() override {
-    if (!socket.empty()) run_tmux({"-L", socket, "kill-server"});
-  }
-  std::optional<std::string> tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-L", socket, "-f", "/dev/null"});
-    return run_tmux(args);
-  }
-  void start(const std::vector<std::string> &command) {
-    std::vector<std::string> args = {"new-session", "-d", "-x", "100", "-y", "30", "-s", "show"};
-    args.insert(args.end(), command.begin(), command.end());
-    ASSERT_TRUE(tmux(args));
-  }
+  void start(const std::vector<std::string> &command) { ASSERT_TRUE(term.start(command, 100, 30)); }
   // The show under `sh -c` on the terminal, its standard error to dir/err; once it has ended, its status to
   // dir/status and then the terminal's settings to dir/stty, the shell keeping the terminal open after.
   void start_show(const std::vector<std::string> &show_args) {
@@ -79,26 +52,9 @@ class PlayerTerminal : public ::testing::Test {
     start({"env", "-u", "ENV", "PS1=ready> ", "sh", "-i"});
     ASSERT_TRUE(wait_until([&] { return screen().find("ready>") != std::string::npos; }, 5000ms));
   }
-  void keys(const std::vector<std::string> &names) {
-    std::vector<std::string> args = {"send-keys", "-t", "show"};
-    args.insert(args.end(), names.begin(), names.end());
-    ASSERT_TRUE(tmux(args));
-  }
-  void type(const std::string &text) { ASSERT_TRUE(tmux({"send-keys", "-t", "show", "-l", text})); }
-  std::string screen(bool escapes = false) {
-    std::vector<std::string> args = {"capture-pane", "-p", "-t", "show"};
-    if (escapes) args.insert(args.begin() + 1, "-e");
-    return tmux(args).value_or("");
-  }
-  // The picture in 24-bit colour half blocks fills the screen: hundreds of colour changes. Text has none.
-  bool shows_picture(void) {
-    std::string text = screen(true);
-    return count(text, "48;2;") > 300 && count(text, "\u2580") + count(text, "\u2584") > 300;
-  }
-  // Cursor shown (1) or hidden (0), then alternate screen on (1) or off (0).
-  std::string state(void) {
-    return tmux({"display-message", "-p", "-t", "show", "#{cursor_flag} #{alternate_on}"}).value_or("?");
-  }
+  void keys(const std::vector<std::string> &names) { ASSERT_TRUE(term.keys(names)); }
+  void type(const std::string &text) { ASSERT_TRUE(term.type(text)); }
+  std::string screen(bool escapes = false) { return term.screen(escapes); }
   std::optional<int> status(void) {
     std::ifstream f(dir + "/status");
     int s;
@@ -108,21 +64,15 @@ class PlayerTerminal : public ::testing::Test {
   std::vector<std::string> trace(void) { return lines_of(read_text(dir + "/trace")); }
 };
 
-// Echo and canonical input as the terminal's settings list them ("-echo" when off).
-bool cooked(const std::string &stty) {
-  std::string padded = " " + stty + " ";
-  for (char &c : padded)
-    if (c == '\n' || c == ';') c = ' ';
-  return padded.find(" echo ") != std::string::npos && padded.find(" icanon ") != std::string::npos;
-}
-
 class TerminalQuitKey : public PlayerTerminal, public ::testing::WithParamInterface<const char *> {};
 
 // Mid-show, Escape (once nothing follows it) or q ends the show at once with status 0 and says nothing; the
 // terminal is as it was: main screen, cursor shown, cooked and echoing.
 TEST_P(TerminalQuitKey, EndsTheShowAtOnceAndGivesTheTerminalBack) {
   start_show({"--display", "terminal", "--data", show_data_dir(), "--trace", dir + "/trace"});
-  ASSERT_TRUE(wait_until([&] { return trace().size() > 10 && shows_picture(); }, 10000ms)) << screen();
+  ASSERT_TRUE(wait_until([&] { return !trace().empty() && term.shows_picture(); }, 10000ms)) << screen();
+  keys({"NPage"});  // on to a scene, without waiting for the first picture's hold
+  ASSERT_TRUE(wait_until([&] { return trace().size() > 10 && term.shows_picture(); }, 10000ms)) << screen();
   keys({GetParam()});
   auto sent = test_clock::now();
   ASSERT_TRUE(wait_until([&] { return status().has_value(); }, 3000ms));
@@ -132,7 +82,7 @@ TEST_P(TerminalQuitKey, EndsTheShowAtOnceAndGivesTheTerminalBack) {
   EXPECT_EQ(read_text(dir + "/err"), "");
   ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(dir + "/stty"); }, 3000ms));
   EXPECT_TRUE(cooked(read_text(dir + "/stty")));
-  EXPECT_EQ(state(), "1 0\n") << "cursor shown, main screen";
+  EXPECT_EQ(term.state(), "1 0") << "cursor shown, main screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TerminalQuitKey, ::testing::Values("Escape", "q"));
@@ -179,8 +129,7 @@ TEST_P(TypedKeys, NoneIsLeftForTheShell) {
   type("xyz");
   std::this_thread::sleep_for(100ms);
   if (c.signal) {
-    std::string shell = tmux({"display-message", "-p", "-t", "show", "#{pane_pid}"}).value_or("0");
-    std::vector<pid_t> shows = children_of(std::stoi(shell));
+    std::vector<pid_t> shows = children_of(std::atoi(term.value("#{pane_pid}").c_str()));
     ASSERT_EQ(shows.size(), 1u);
     kill(shows[0], c.signal);
   } else {
@@ -215,7 +164,7 @@ TEST_F(PlayerTerminal, AStatusLineAndTheHelpLieOverThePicture) {
   std::string shots = dir + "/shots";
   start_show({"--display", "terminal", "--data", show_data_dir(), "--trace", dir + "/trace", "--frames",
               dir + "/frames", "--screenshot-dir", shots});
-  ASSERT_TRUE(wait_until([&] { return trace().size() == 1 && shows_picture(); }, 10000ms)) << screen();
+  ASSERT_TRUE(wait_until([&] { return trace().size() == 1 && term.shows_picture(); }, 10000ms)) << screen();
   keys({"Space"});
   ASSERT_TRUE(wait_until([&] { return screen().find(" paused") != std::string::npos; }, 2000ms)) << screen();
   keys({"s"});

@@ -70,16 +70,10 @@ const trace_line *headless_of(const std::string &data, const std::string &label)
 
 int ignore_x_error(Display *, XErrorEvent *) { return 0; }
 
-// An X server of the test's own, on a display number it picks itself and writes to its standard output.
-struct xvfb {
-  live_run run =
-      live_run::program({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
-};
-
 // An X server of the test's own and the show's window on it.
 class PlayerWindow : public ::testing::Test {
  protected:
-  std::unique_ptr<xvfb> server;
+  std::unique_ptr<xvfb_server> server;
   std::string display;
   Display *dpy = nullptr;
   std::string dir;
@@ -87,12 +81,11 @@ class PlayerWindow : public ::testing::Test {
   Window window = 0;
 
   void SetUp() override {
-    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!xvfb_server::installed()) GTEST_SKIP() << "Xvfb is not installed";
     if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    server = std::make_unique<xvfb>();
-    std::string out;
-    ASSERT_TRUE(wait_until([&] { return (out = server->run.out()).find('\n') != std::string::npos; }, 20000ms, 5ms));
-    display = ":" + out.substr(0, out.find('\n'));
+    server = std::make_unique<xvfb_server>();
+    display = server->display();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     dpy = XOpenDisplay(display.c_str());
     ASSERT_NE(dpy, nullptr);
     XSetErrorHandler(ignore_x_error);  // a window may go while it is looked at
@@ -101,10 +94,7 @@ class PlayerWindow : public ::testing::Test {
   void TearDown() override {
     show.reset();
     if (dpy) XCloseDisplay(dpy);
-    if (server) {
-      server->run.signal(SIGTERM);
-      server->run.wait_exit(10000ms);
-    }
+    server.reset();
   }
 
   // Starts the show in a window, tracing into dir/trace and writing its frames into dir/frames, and waits
@@ -208,7 +198,8 @@ class QuitKey : public PlayerWindow, public ::testing::WithParamInterface<const 
 // Mid-show, Escape or q ends the show as closing the window does: at once, status 0, nothing said.
 TEST_P(QuitKey, EndsTheShowAtOnce) {
   start({});
-  ASSERT_TRUE(show->wait_line("grey_tunnel 10 ")) << show->err();
+  press({"Next"});  // on to a scene, without waiting for the first picture's hold
+  ASSERT_TRUE(wait_lines(11)) << show->err();
   press({GetParam()});
   auto pressed = test_clock::now();
   ASSERT_TRUE(show->wait_exit(3000ms));
@@ -379,13 +370,14 @@ TEST_F(PlayerWindow, StepsAndSeeksShowTheExactFrames) {
 
 // --loop: the running order again and again from its first picture, each run exactly the first; here with a
 // first picture that cannot be read, so that each run shows what its buffer held at the start: zeros. PgDn
-// takes each run to its last picture quickly. q ends it all with status 0.
+// takes each run to its last picture quickly, and the scenes run at twice their pace. q ends it all with
+// status 0.
 TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
   std::string data = make_temp_dir();
   write_test_pictures(data);
   write_test_module(data);
   std::filesystem::remove(data + "/pressent.tga");
-  start({"--loop"}, {}, data);
+  start({"--loop", "--fps", "140"}, {}, data);
   const std::vector<trace_line> &once = headless(data);
   auto shown = [&](const char *label) {
     int n = 0;

@@ -6,25 +6,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include "recordings.h"
 #include "s3m_maker.h"
 #include "testkit.h"
 
 namespace fs = std::filesystem;
 
-static bool have_ffmpeg(void) { return on_path("ffmpeg") && on_path("ffprobe"); }
-
-// ffprobe's count of decoded video frames, and the container's duration in seconds.
+// The container's duration in seconds, and unless frames is null, ffprobe's count of decoded video frames.
 static void probe(const std::string &file, long *frames, double *seconds) {
+  std::vector<std::string> argv = {"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries"};
+  argv.insert(argv.end(), {"stream=nb_read_frames:format=duration", "-of", "default=noprint_wrappers=1", file});
   // Decoded on as many threads as there are cores: the same frames, in a fraction of the time.
-  auto r = run_program({"ffprobe", "-v", "error", "-threads", "0", "-count_frames", "-select_streams", "v:0",
-                        "-show_entries", "stream=nb_read_frames:format=duration", "-of", "default=noprint_wrappers=1",
-                        file});
-  *frames = -1;
+  if (frames) argv.insert(argv.begin() + 1, {"-threads", "0", "-count_frames"});
+  auto r = run_program(argv);
+  if (frames) *frames = -1;
   *seconds = -1;
   for (const auto &line : lines_of(r.out)) {
-    if (line.rfind("nb_read_frames=", 0) == 0) *frames = std::stol(line.substr(15));
+    if (frames && line.rfind("nb_read_frames=", 0) == 0) *frames = std::stol(line.substr(15));
     if (line.rfind("duration=", 0) == 0) *seconds = std::stod(line.substr(9));
   }
 }
@@ -35,31 +36,9 @@ static bool leftovers(const std::string &dir, const std::string &name) {
   return false;
 }
 
-// The recordings that the Recording checks read, made into dir: show.mkv with its frames and trace, and
-// again.mkv, a second recording of the same show; each run's status and standard error beside it.
-static void make_recordings(const std::string &dir) {
-  write_test_pictures(dir);
-  write_test_module(dir);
-  // Both at once: each is an offline render of its own.
-  live_run show({"--data", dir, "--record", dir + "/show.mkv", "--frames", dir + "/frames", "--trace", dir + "/trace"});
-  live_run again({"--data", dir, "--record", dir + "/again.mkv"});
-  for (auto [run, name] : {std::pair{&show, "show"}, std::pair{&again, "again"}}) {
-    run_result r = run->finish();
-    std::string status = std::to_string(r.status);
-    write_file(dir + "/" + name + ".status", std::vector<uint8_t>(status.begin(), status.end()));
-    write_file(dir + "/" + name + ".err", std::vector<uint8_t>(r.err.begin(), r.err.end()));
-  }
-}
-
-static run_result made_run(const std::string &dir, const std::string &name) {
-  auto status = read_file(dir + "/" + name + ".status"), err = read_file(dir + "/" + name + ".err");
-  std::string text(status.begin(), status.end());
-  return {text.empty() ? -1 : std::stoi(text), "", std::string(err.begin(), err.end())};
-}
-
 // Under CTest each check is a process of its own: the recordings are made once, by this set-up test of the
 // recording fixture, into the folder MODE13_RECORDING names, and the checks read them there.
-TEST(RecordingFixture, RecordsTheShowTwice) {
+TEST(RecordingFixture, RecordsEachFormOnce) {
   const char *dir = std::getenv("MODE13_RECORDING");
   if (!dir) GTEST_SKIP() << "CTest runs this as the recording fixture's set-up";
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
@@ -68,25 +47,18 @@ TEST(RecordingFixture, RecordsTheShowTwice) {
   make_recordings(dir);
 }
 
-// The recordings made once for all the checks that only read them: the fixture's, or, when the checks run
-// without it, made here once for this process.
+// The recordings made once for all the checks that only read them.
 class Recording : public ::testing::Test {
  protected:
   static inline std::string dir, video, frames, trace;
   static inline run_result result, again;
   static void SetUpTestSuite() {
-    if (!have_ffmpeg()) return;
-    if (const char *made = std::getenv("MODE13_RECORDING")) {
-      dir = made;
-    } else {
-      dir = make_temp_dir();
-      make_recordings(dir);
-    }
+    dir = recordings_dir();
     video = dir + "/show.mkv";
     frames = dir + "/frames";
     trace = dir + "/trace";
-    result = made_run(dir, "show");
-    again = made_run(dir, "again");
+    result = recorded_run("show");
+    again = recorded_run("again");
   }
   void SetUp() override {
     if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
@@ -94,12 +66,16 @@ class Recording : public ::testing::Test {
   }
 };
 
+// The bytes of a frame of show.mkv as decoded once for these checks (show.rgb, recordings.h).
+constexpr size_t FRAME_BYTES = 64000 * 3;
+
 TEST_F(Recording, HasOneFrameAPaceAndTheHoldsLength) {
   EXPECT_EQ(result.err, "");  // no progress bar when standard error is not a terminal
-  long n;
+  run_result decoded = recorded_run("decoded");
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_EQ(fs::file_size(dir + "/show.rgb"), (980 + 5 * 70) * FRAME_BYTES) << "not one decoded frame a pace";
   double seconds;
-  probe(video, &n, &seconds);
-  EXPECT_EQ(n, 980 + 5 * 70);
+  probe(video, nullptr, &seconds);
   EXPECT_NEAR(seconds, 19.0, 1.0 / 70);
   auto sar = run_program({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                           "stream=width,height,sample_aspect_ratio", "-of", "csv=p=0", video});
@@ -107,37 +83,29 @@ TEST_F(Recording, HasOneFrameAPaceAndTheHoldsLength) {
 }
 
 TEST_F(Recording, FramesEqualTheShownFrames) {
+  run_result decoded = recorded_run("decoded");
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
   std::vector<uint8_t> text = read_file(trace);
   auto lines = lines_of(std::string(text.begin(), text.end()));
   ASSERT_EQ(lines.size(), 984u);
   // Pictures, the first and last frames of scenes, and frames inside them.
   const int picked[] = {0, 1, 84, 150, 285, 400, 550, 700, 782, 900, 983};
-  std::string select;
-  std::vector<long> index;
+  std::ifstream video_frames(dir + "/show.rgb", std::ios::binary);
   for (int line : picked) {
-    std::istringstream s(lines[line]);
+    std::istringstream s(lines[size_t(line)]);
     std::string a, b, fb, pal;
     double ms;
     s >> a >> b >> fb >> pal >> ms;
-    index.push_back(std::lround(ms * 70 / 1000));
-    if (!select.empty()) select += '+';
-    select += "eq(n\\,";
-    select += std::to_string(index.back());
-    select += ')';
-  }
-  std::string raw = make_temp_dir() + "/picked.rgb";
-  auto r = run_program({"ffmpeg", "-v", "error", "-i", video, "-vf", "select=" + select, "-vsync", "0", "-f",
-                        "rawvideo", "-pix_fmt", "rgb24", "-y", raw});
-  ASSERT_EQ(r.status, 0) << r.err;
-  auto decoded = read_file(raw);
-  ASSERT_EQ(decoded.size(), std::size(picked) * 64000 * 3);
-  for (size_t i = 0; i < std::size(picked); i++) {
+    long index = std::lround(ms * 70 / 1000);
+    std::vector<uint8_t> frame(FRAME_BYTES);
+    video_frames.seekg(std::streamoff(index) * std::streamoff(FRAME_BYTES));
+    ASSERT_TRUE(video_frames.read(reinterpret_cast<char *>(frame.data()), std::streamsize(FRAME_BYTES)))
+        << "no video frame " << index;
     char name[32];
-    std::snprintf(name, sizeof name, "/%05d.png", picked[i]);
+    std::snprintf(name, sizeof name, "/%05d.png", line);
     auto shown = read_png_rgb(frames + name);
-    ASSERT_EQ(shown.size(), 64000u * 3);
-    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), decoded.begin() + long(i) * 192000))
-        << "trace line " << picked[i] << ", video frame " << index[i];
+    ASSERT_EQ(shown.size(), FRAME_BYTES);
+    EXPECT_TRUE(shown == frame) << "trace line " << line << ", video frame " << index;
   }
 }
 
@@ -157,19 +125,17 @@ TEST_F(Recording, IsTheSameFileEveryTime) {
   EXPECT_TRUE(read_file(dir + "/again.mkv") == read_file(video));
 }
 
-TEST(RecordingForms, Mp4IsSharpScaledWithTheSameFrames) {
-  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  std::string dir = make_temp_dir();
-  write_test_pictures(dir);
-  write_test_module(dir);
-  auto r = run_mode13({"--data", dir, "--record", dir + "/show.mp4"});
-  ASSERT_EQ(r.status, 0) << r.err;
+// The .mp4 the recording checks share (its first picture is another, which the count and size do not see).
+TEST_F(Recording, Mp4IsSharpScaledWithTheSameFrames) {
+  run_result made = recorded_run("mp4");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string mp4 = dir + "/mp4/show.mp4";
   long n;
   double seconds;
-  probe(dir + "/show.mp4", &n, &seconds);
+  probe(mp4, &n, &seconds);
   EXPECT_EQ(n, 1330);
   auto size = run_program({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                           "stream=width,height,codec_name", "-of", "csv=p=0", dir + "/show.mp4"});
+                           "stream=width,height,codec_name", "-of", "csv=p=0", mp4});
   EXPECT_EQ(lines_of(size.out).at(0), "h264,1280,960");
 }
 

@@ -8,28 +8,12 @@
 #include <filesystem>
 #include <sstream>
 
+#include "recordings.h"
 #include "testkit.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool have_ffmpeg(void) { return on_path("ffmpeg") && on_path("ffprobe"); }
-
-// A picture of 40x40 blocks in the 27 colours whose channels are each 0, 128 or 255: the saturated
-// corners of the colour cube, where a wrong YUV matrix shows most.
-std::vector<uint8_t> saturated_blocks(void) {
-  std::vector<uint8_t> map(768), pixels(64000);
-  const uint8_t level[3] = {0, 128, 255};
-  for (int c = 0; c < 27; c++) {
-    map[3 * c] = level[c / 9];          // blue
-    map[3 * c + 1] = level[c / 3 % 3];  // green
-    map[3 * c + 2] = level[c % 3];      // red
-  }
-  for (int y = 0; y < 200; y++)
-    for (int x = 0; x < 320; x++) pixels[y * 320 + x] = uint8_t((y / 40 * 8 + x / 40) % 27);
-  return tga_bytes(map, pixels);
-}
 
 // The worst channel difference between a shown frame and a decoded video frame (width x height RGB, the
 // picture scaled to it whole) at the centres of the frame's areas of one colour of 8x8 pixels or more.
@@ -55,17 +39,12 @@ colour_check compare_flat_areas(const png_frame &shown, const uint8_t *decoded, 
   return result;
 }
 
-// One .mp4 and one .wav of a show whose first picture is the saturated blocks, made once: CTest runs each
-// test in a process of its own, so the checks that read them share one test.
+// The .mp4 and .wav of the show whose first picture is the saturated blocks, made once for the recording
+// checks (recordings.h), at the default size.
 TEST(ScriptRecording, CompleteTaggedAndTrueToThePalette) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  const std::string dir = make_temp_dir();
-  write_test_pictures(dir);
-  write_test_module(dir);
-  write_file(dir + "/pressent.tga", saturated_blocks());
-  // A smaller frame than the default encodes faster; the colour conversion does not depend on the size.
-  run_result result = run_mode13({"--data", dir, "--record", dir + "/show.mp4", "--record-size", "640x480", "--wav",
-                                  dir + "/show.wav", "--trace", dir + "/trace", "--frames", dir + "/frames"});
+  const std::string dir = recordings_dir() + "/mp4";
+  run_result result = recorded_run("mp4");
 
   // Complete: status 0, both files there, the WAV as long as the show.
   ASSERT_EQ(result.status, 0) << result.err;
@@ -111,22 +90,23 @@ TEST(ScriptRecording, CompleteTaggedAndTrueToThePalette) {
     if (!select.empty()) select += '+';
     select += "eq(n\\," + std::to_string(video_frame.back()) + ")";
   }
-  const std::string raw = dir + "/picked.rgb";
+  const std::string raw = make_temp_dir() + "/picked.rgb";
   // Exact rounding in the conversion back to RGB, as a player's shader does it: ffmpeg's fast path alone is
-  // up to 3 levels off at saturated colours, whatever the file holds.
-  auto r =
-      run_program({"ffmpeg", "-v", "error", "-i", dir + "/show.mp4", "-vf", "select=" + select, "-vsync", "0",
-                   "-sws_flags", "accurate_rnd+full_chroma_int", "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", raw});
+  // up to 3 levels off at saturated colours, whatever the file holds. Decoding stops at the last frame picked.
+  auto r = run_program({"ffmpeg", "-v", "error", "-i", dir + "/show.mp4", "-vf", "select=" + select, "-vsync", "0",
+                        "-frames:v", std::to_string(std::size(picked)), "-sws_flags", "accurate_rnd+full_chroma_int",
+                        "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", raw});
   ASSERT_EQ(r.status, 0) << r.err;
   auto decoded = read_file(raw);
-  const size_t frame_bytes = 640 * 480 * 3;
+  const int width = 1280, height = 960;
+  const size_t frame_bytes = size_t(width) * height * 3;
   ASSERT_EQ(decoded.size(), std::size(picked) * frame_bytes);
   for (size_t i = 0; i < std::size(picked); i++) {
     png_frame shown;
     char name[32];
     std::snprintf(name, sizeof name, "/frames/%05zu.png", picked[i].line);
     ASSERT_TRUE(read_frame(dir + name, &shown)) << name;
-    colour_check c = compare_flat_areas(shown, decoded.data() + i * frame_bytes, 640, 480);
+    colour_check c = compare_flat_areas(shown, decoded.data() + i * frame_bytes, width, height);
     std::printf("%s (video frame %ld): %d areas of one colour, worst difference %d levels\n", picked[i].what,
                 video_frame[i], c.areas, c.worst);
     EXPECT_GE(c.areas, 50) << picked[i].what;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -244,12 +245,13 @@ TEST(EndingSignals, ATraceReaderThatGoesEndsTheShowWith141) {
   EXPECT_EQ(run.exit_code, 141);
 }
 
-// As under nohup: a signal ignored when the program starts is not taken up.
+// As under nohup: a signal ignored when the program starts is not taken up. It comes in the first hold,
+// whose wait ticks would end the show within the 100 ms looked at.
 TEST(EndingSignals, OneIgnoredAtTheStartStaysIgnored) {
   run_options opt;
   opt.ignored = {SIGHUP};
   show_run run({"--display", "none", "--data", show_data_dir()}, opt);
-  ASSERT_TRUE(run.wait_line("grey_tunnel 0 "));
+  ASSERT_TRUE(run.wait_line("picture pressent.tga "));
   kill(run.pid, SIGHUP);
   std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(run.exited()) << "ended by a SIGHUP that nohup ignored";
@@ -271,21 +273,40 @@ pid_t encoder_of(pid_t show) {
 // and takes its encoder down; the encoder is in a process group of its own, out of the terminal's reach.
 TEST(RecordingSignals, EndTheRecordingAndLeaveNothing) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    SCOPED_TRACE(strsignal(sig));
-    std::string out = make_temp_dir();
-    show_run run({"--data", show_data_dir(), "--record", out + "/show.mkv"});
-    pid_t encoder = encoder_of(run.pid);
-    ASSERT_GT(encoder, 0);
-    EXPECT_EQ(proc(encoder).pgid, encoder) << "the encoder shares the show's process group";
-    ASSERT_TRUE(wait_for([&] { return run.lines().size() >= 150; }, 10000ms)) << run.stderr_text();
-    kill(run.pid, sig);
+  const int sigs[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  const size_t n = std::size(sigs);
+  // The four at once, each recording into a folder of its own.
+  std::vector<std::string> outs;
+  std::vector<std::unique_ptr<show_run>> runs;
+  for (size_t i = 0; i < n; i++) {
+    outs.push_back(make_temp_dir());
+    runs.push_back(std::make_unique<show_run>(
+        std::vector<std::string>{"--data", show_data_dir(), "--record", outs.back() + "/show.mkv"}));
+  }
+  std::vector<pid_t> encoders(n, -1), groups(n, -1);
+  std::vector<int> far_enough(n);  // not vector<bool>, whose elements share bytes between the threads
+  std::vector<std::thread> signallers;
+  for (size_t i = 0; i < n; i++)
+    signallers.emplace_back([&, i] {
+      show_run &run = *runs[i];
+      encoders[i] = encoder_of(run.pid);
+      groups[i] = proc(encoders[i]).pgid;
+      far_enough[i] = wait_for([&] { return run.lines().size() >= 150; }, 10000ms);
+      kill(run.pid, sigs[i]);
+    });
+  for (auto &t : signallers) t.join();
+  for (size_t i = 0; i < n; i++) {
+    SCOPED_TRACE(strsignal(sigs[i]));
+    show_run &run = *runs[i];
+    ASSERT_GT(encoders[i], 0);
+    EXPECT_EQ(groups[i], encoders[i]) << "the encoder shares the show's process group";
+    EXPECT_TRUE(far_enough[i]) << run.stderr_text();
     ASSERT_TRUE(run.wait_exit());
     EXPECT_EQ(run.killed_by, 0);
-    EXPECT_EQ(run.exit_code, 128 + sig);
+    EXPECT_EQ(run.exit_code, 128 + sigs[i]);
     EXPECT_EQ(run.stderr_text(), "");
-    EXPECT_EQ(names_in(out), std::vector<std::string>{}) << "the recording or its temporary is left";
-    EXPECT_TRUE(gone(encoder)) << "the encoder runs on";
+    EXPECT_EQ(names_in(outs[i]), std::vector<std::string>{}) << "the recording or its temporary is left";
+    EXPECT_TRUE(gone(encoders[i])) << "the encoder runs on";
   }
 }
 
@@ -427,61 +448,17 @@ TEST(StopAndContinue, HeadlessOnlyPauses) {
 
 // ---- The program in a terminal: tmux on a private server ----
 
-// Runs tmux with these arguments (no shell between); its standard output, or nullopt if it did not run or failed.
-std::optional<std::string> run_tmux(const std::vector<std::string> &args) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    unsetenv("TMUX");
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>("tmux"));
-    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp("tmux", argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[65536];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return out;
-}
-
-size_t count(const std::string &text, const std::string &what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-  return n;
-}
-
 // A 100x30 terminal of its own, one session named "show".
 class InTerminal : public ::testing::Test {
  protected:
-  std::string socket, dir;
+  tmux_terminal term;
+  std::string dir;
 
   void SetUp() override {
-    if (!run_tmux({"-V"})) GTEST_SKIP() << "tmux is not installed";
-    static int serial;
-    socket = "mode13-signals-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    if (!tmux_terminal::installed()) GTEST_SKIP() << "tmux is not installed";
     dir = make_temp_dir();
   }
-  void TearDown() override {
-    if (!socket.empty()) run_tmux({"-L", socket, "kill-server"});
-  }
-  std::optional<std::string> tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-L", socket, "-f", "/dev/null"});
-    return run_tmux(args);
-  }
-  void start(const std::vector<std::string> &command) {
-    std::vector<std::string> args = {"new-session", "-d", "-x", "100", "-y", "30", "-s", "show"};
-    args.insert(args.end(), command.begin(), command.end());
-    ASSERT_TRUE(tmux(args));
-  }
+  void start(const std::vector<std::string> &command) { ASSERT_TRUE(term.start(command, 100, 30)); }
   // Runs the show under `sh -c`, as a script would, with the terminal as its standard input and output.
   // Its pid goes to dir/pid; once it has ended, the terminal's settings to dir/stty, then its status to
   // dir/status; the shell then keeps the terminal open so that its state can be read.
@@ -493,19 +470,10 @@ class InTerminal : public ::testing::Test {
     command.insert(command.end(), show_args.begin(), show_args.end());
     start(command);
   }
+  // A command line typed at the shell.
   void type(const std::string &line) {
-    ASSERT_TRUE(tmux({"send-keys", "-t", "show", "-l", line}));
-    ASSERT_TRUE(tmux({"send-keys", "-t", "show", "Enter"}));
-  }
-  // Cursor shown (1) or hidden (0), then alternate screen on (1) or off (0).
-  std::string state(void) {
-    return tmux({"display-message", "-p", "-t", "show", "#{cursor_flag} #{alternate_on}"}).value_or("?");
-  }
-  std::string screen_text(void) { return tmux({"capture-pane", "-p", "-t", "show"}).value_or(""); }
-  // The picture in 24-bit colour half blocks fills the screen: hundreds of colour changes. Text has none.
-  bool shows_picture(void) {
-    std::string text = tmux({"capture-pane", "-p", "-e", "-t", "show"}).value_or("");
-    return count(text, "48;2;") > 300 && count(text, "\u2580") + count(text, "\u2584") > 300;
+    ASSERT_TRUE(term.type(line));
+    ASSERT_TRUE(term.keys({"Enter"}));
   }
   std::optional<int> status(void) {
     std::ifstream f(dir + "/status");
@@ -521,29 +489,20 @@ class InTerminal : public ::testing::Test {
   }
 };
 
-// Echo and canonical input as the terminal's settings list them ("-echo" when off).
-bool cooked(const std::string &stty) {
-  std::string padded = " " + stty + " ";
-  for (char &c : padded)
-    if (c == '\n' || c == ';') c = ' ';
-  return padded.find(" echo ") != std::string::npos && padded.find(" icanon ") != std::string::npos;
-}
-
 // dash, unlike bash, does not put a terminal's settings back after its job: the show must, whichever
 // signal ends it, and give back the main screen and the cursor too.
 TEST_F(InTerminal, EndingSignalsGiveTheTerminalBack) {
   for (int sig : {SIGHUP, SIGPIPE, SIGTERM}) {
     SCOPED_TRACE(strsignal(sig));
-    if (!socket.empty()) tmux({"kill-server"});
-    socket += "x";
+    term.restart();
     fs::remove(dir + "/status");
     start_under_sh({"--display", "terminal", "--data", show_data_dir()});
-    ASSERT_TRUE(wait_for([&] { return shows_picture(); }, 10000ms)) << screen_text();
-    EXPECT_EQ(state(), "0 1\n");
+    ASSERT_TRUE(wait_for([&] { return term.shows_picture(); }, 10000ms)) << term.screen();
+    EXPECT_EQ(term.state(), "0 1");
     kill(show_pid(), sig);
     ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 10000ms));
     EXPECT_EQ(status(), 128 + sig);
-    EXPECT_EQ(state(), "1 0\n") << "cursor shown, main screen";
+    EXPECT_EQ(term.state(), "1 0") << "cursor shown, main screen";
     std::string stty = read_text(dir + "/stty");
     EXPECT_TRUE(cooked(stty)) << stty;
   }
@@ -554,15 +513,15 @@ TEST_F(InTerminal, EndingSignalsGiveTheTerminalBack) {
 TEST_F(InTerminal, AContinueAloneRedrawsThePicture) {
   std::string trace = dir + "/trace";
   start_under_sh({"--display", "terminal", "--data", show_data_dir(), "--trace", trace});
-  ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() == 1 && shows_picture(); }, 10000ms));
+  ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() == 1 && term.shows_picture(); }, 10000ms));
   kill(show_pid(), SIGSTOP);
-  std::string pane_tty = tmux({"display-message", "-p", "-t", "show", "#{pane_tty}"}).value_or("");
-  pane_tty.erase(pane_tty.find_last_not_of('\n') + 1);
+  std::string pane_tty = term.value("#{pane_tty}");
   std::ofstream(pane_tty) << "\x1b[0m\x1b[2J\x1b[HSCRIBBLE\n" << std::flush;
-  ASSERT_TRUE(wait_for([&] { return screen_text().find("SCRIBBLE") != std::string::npos; }, 3000ms));
+  ASSERT_TRUE(wait_for([&] { return term.screen().find("SCRIBBLE") != std::string::npos; }, 3000ms));
   kill(show_pid(), SIGCONT);
-  ASSERT_TRUE(wait_for([&] { return shows_picture() && screen_text().find("SCRIBBLE") == std::string::npos; }, 3000ms))
-      << screen_text();
+  ASSERT_TRUE(
+      wait_for([&] { return term.shows_picture() && term.screen().find("SCRIBBLE") == std::string::npos; }, 3000ms))
+      << term.screen();
   EXPECT_EQ(complete_lines(trace).size(), 1u) << "the hold ended before the screen was read: no redraw seen";
   kill(show_pid(), SIGTERM);
   ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 5000ms));
@@ -574,33 +533,33 @@ TEST_F(InTerminal, CtrlCDuringARecordingEndsIt130) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   for (int attempt = 0; attempt < 3; attempt++) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
-    if (attempt) tmux({"kill-server"});
-    socket += "x";
+    if (attempt) term.restart();
     fs::remove(dir + "/status");
     std::string out = make_temp_dir(), trace = dir + "/trace" + std::to_string(attempt);
     start_under_sh({"--data", show_data_dir(), "--record", out + "/show.mkv", "--trace", trace});
-    ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() >= 150; }, 10000ms)) << screen_text();
+    ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() >= 150; }, 10000ms)) << term.screen();
     pid_t encoder = children(show_pid()).empty() ? -1 : children(show_pid())[0];
-    ASSERT_TRUE(tmux({"send-keys", "-t", "show", "C-c"}));
+    ASSERT_TRUE(term.keys({"C-c"}));
     ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 10000ms));
-    EXPECT_EQ(status(), 130) << screen_text();
+    EXPECT_EQ(status(), 130) << term.screen();
     EXPECT_EQ(names_in(out), std::vector<std::string>{});
     EXPECT_TRUE(encoder < 0 || gone(encoder));
   }
 }
 
 // Ctrl+Z: the shell gets its main screen, its cursor and a cooked, echoing terminal back; fg: the show takes
-// the terminal again and redraws the picture it was holding (no new frame came meanwhile), goes on from
-// where it was and ends as usual, its show clock never counting the stop.
+// the terminal and its keys again and redraws the picture it was holding (no new frame came meanwhile), and
+// goes on from where it was, its show clock never counting the stop. Once it has played on through the rest of
+// the hold and the scene after it, q ends it.
 TEST_F(InTerminal, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   start({"env", "-u", "ENV", "PS1=ready> ", "sh", "-i"});
-  ASSERT_TRUE(wait_for([&] { return screen_text().find("ready>") != std::string::npos; }, 5000ms));
+  ASSERT_TRUE(wait_for([&] { return term.screen().find("ready>") != std::string::npos; }, 5000ms));
   std::string trace = dir + "/trace";
   type(std::string(MODE13_BINARY) + " --display terminal --fps 140 --data " + show_data_dir() + " --trace " + trace);
-  ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() == 1 && shows_picture(); }, 10000ms));
-  ASSERT_TRUE(tmux({"send-keys", "-t", "show", "C-z"}));
-  ASSERT_TRUE(wait_for([&] { return state() == "1 0\n"; }, 3000ms)) << "cursor shown, main screen";
-  ASSERT_TRUE(wait_for([&] { return screen_text().find("Stopped") != std::string::npos; }, 3000ms));
+  ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() == 1 && term.shows_picture(); }, 10000ms));
+  ASSERT_TRUE(term.keys({"C-z"}));
+  ASSERT_TRUE(wait_for([&] { return term.state() == "1 0"; }, 3000ms)) << "cursor shown, main screen";
+  ASSERT_TRUE(wait_for([&] { return term.screen().find("Stopped") != std::string::npos; }, 3000ms));
   type("stty -a >" + dir + "/stty");
   ASSERT_TRUE(wait_for([&] { return read_text(dir + "/stty").find("icanon") != std::string::npos; }, 3000ms));
   EXPECT_TRUE(cooked(read_text(dir + "/stty"))) << read_text(dir + "/stty");
@@ -608,15 +567,23 @@ TEST_F(InTerminal, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   EXPECT_EQ(complete_lines(trace).size(), 1u) << "the show went on while stopped";
 
   type("fg; echo $? >" + dir + "/status");
-  ASSERT_TRUE(wait_for([&] { return state() == "0 1\n" && shows_picture(); }, 3000ms)) << screen_text();
+  ASSERT_TRUE(wait_for([&] { return term.state() == "0 1" && term.shows_picture(); }, 3000ms)) << term.screen();
   EXPECT_EQ(complete_lines(trace).size(), 1u) << "the hold ended before the screen was read: no redraw seen";
-  EXPECT_EQ(screen_text().find("Stopped"), std::string::npos) << "the shell's text is still on the picture";
+  EXPECT_EQ(term.screen().find("Stopped"), std::string::npos) << "the shell's text is still on the picture";
 
-  ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 30000ms));
-  EXPECT_EQ(status(), 1);
-  EXPECT_EQ(state(), "1 0\n");
-  pace p = against_virtual(complete_lines(trace), virtual_trace(140));
-  EXPECT_EQ(p.compared, 984u) << p.mismatch;
+  auto in_next_scene = [&] {
+    std::vector<std::string> lines = complete_lines(trace);
+    return !lines.empty() && lines.back().rfind("wave_plaid ", 0) == 0;
+  };
+  ASSERT_TRUE(wait_for(in_next_scene, 10000ms)) << complete_lines(trace).size() << " lines";
+  ASSERT_TRUE(term.keys({"q"}));
+  ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 3000ms));
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(term.state(), "1 0");
+  std::vector<std::string> lines = complete_lines(trace);
+  pace p = against_virtual(lines, virtual_trace(140));
+  EXPECT_EQ(p.compared, lines.size()) << p.mismatch;
+  EXPECT_GE(p.compared, 86u);
   EXPECT_LT(p.most_late, 250) << "frame " << p.latest << ": the stop counted as show time";
 }
 
@@ -624,30 +591,29 @@ TEST_F(InTerminal, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
 // keyboard; brought to the foreground again, it takes the terminal back.
 TEST_F(InTerminal, InTheBackgroundTheTerminalStaysTheShells) {
   start({"env", "-u", "ENV", "PS1=ready> ", "sh", "-i"});
-  ASSERT_TRUE(wait_for([&] { return screen_text().find("ready>") != std::string::npos; }, 5000ms));
+  ASSERT_TRUE(wait_for([&] { return term.screen().find("ready>") != std::string::npos; }, 5000ms));
   std::string trace = dir + "/trace";
   type(std::string(MODE13_BINARY) + " --display terminal --data " + show_data_dir() + " --trace " + trace);
-  ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() >= 1 && shows_picture(); }, 10000ms));
-  ASSERT_TRUE(tmux({"send-keys", "-t", "show", "C-z"}));
-  ASSERT_TRUE(wait_for([&] { return screen_text().find("Stopped") != std::string::npos; }, 3000ms));
+  ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() >= 1 && term.shows_picture(); }, 10000ms));
+  ASSERT_TRUE(term.keys({"C-z"}));
+  ASSERT_TRUE(wait_for([&] { return term.screen().find("Stopped") != std::string::npos; }, 3000ms));
   type("bg");
   size_t at_bg = complete_lines(trace).size();
   ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() >= at_bg + 30; }, 5000ms)) << "not going on";
   type("stty -a >" + dir + "/stty");
   ASSERT_TRUE(wait_for([&] { return read_text(dir + "/stty").find("icanon") != std::string::npos; }, 3000ms));
   EXPECT_TRUE(cooked(read_text(dir + "/stty"))) << read_text(dir + "/stty");
-  EXPECT_EQ(state(), "1 0\n");
-  EXPECT_FALSE(shows_picture()) << "drawn over the shell";
+  EXPECT_EQ(term.state(), "1 0");
+  EXPECT_FALSE(term.shows_picture()) << "drawn over the shell";
 
   type("fg; echo $? >" + dir + "/status");
-  ASSERT_TRUE(wait_for([&] { return state() == "0 1\n" && shows_picture(); }, 3000ms)) << screen_text();
-  std::string pane_pid = tmux({"display-message", "-p", "-t", "show", "#{pane_pid}"}).value_or("0");
-  std::vector<pid_t> shows = children(std::stoi(pane_pid));
+  ASSERT_TRUE(wait_for([&] { return term.state() == "0 1" && term.shows_picture(); }, 3000ms)) << term.screen();
+  std::vector<pid_t> shows = children(std::atoi(term.value("#{pane_pid}").c_str()));
   ASSERT_EQ(shows.size(), 1u);
   kill(shows[0], SIGTERM);
   ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 5000ms));
   EXPECT_EQ(status(), 143);
-  EXPECT_EQ(state(), "1 0\n");
+  EXPECT_EQ(term.state(), "1 0");
 }
 
 }  // namespace

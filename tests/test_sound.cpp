@@ -165,22 +165,28 @@ TEST(Soundtrack, NoAudioDeviceMeansSilenceAndNoMessage) {
   EXPECT_EQ(r.err, "");
 }
 
+// The first frame of the device's first block with sound: it outputs silence in whole blocks until the
+// show's first frame. The count of frames if it has none yet.
+size_t first_sounding_block(const std::vector<float> &heard, size_t block) {
+  size_t first = 0;
+  while (first < heard.size() && heard[first] == 0) first++;
+  return first / 2 / block * block;
+}
+
 // SDL's disk driver stands in for a sound card: what the device was given is what the player mixed. The
-// device is given sound at the pace it plays; once it has the seconds compared, and one more for the
-// silence before the module starts, the show is ended.
+// device is given sound at the pace it plays; once it has the seconds compared after the silence before
+// the module starts, the show is ended.
 TEST(Soundtrack, TheCardPlaysWhatThePlayerMixes) {
   std::string dir = show_folder(VALID);
   std::string audio = make_temp_dir() + "/audio.f32";
   const int compared = 3 * SOUND_MIXING_RATE, block = 512, searched = 16 * block;
-  const auto enough = std::uintmax_t(compared + SOUND_MIXING_RATE) * 2 * sizeof(float);
   live_run run({"--data", dir}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
   ASSERT_TRUE(wait_until(
       [&] {
-        std::error_code e;
-        auto size = std::filesystem::file_size(audio, e);
-        return run.exited() || (!e && size >= enough);
+        std::vector<float> so_far = read_floats(audio);
+        return run.exited() || first_sounding_block(so_far, block) + size_t(compared) <= so_far.size() / 2;
       },
-      std::chrono::seconds(30)));
+      std::chrono::seconds(30), std::chrono::milliseconds(20)));
   run.signal(SIGTERM);
   ASSERT_TRUE(run.wait_exit(std::chrono::seconds(3))) << "still running after SIGTERM";
   ASSERT_EQ(run.status(), 143) << run.err();
@@ -195,9 +201,7 @@ TEST(Soundtrack, TheCardPlaysWhatThePlayerMixes) {
 
   // The device outputs silence in whole blocks until the show's first frame; its first block with sound starts
   // the module where the show's clock will be when the card plays that block, so part-way in.
-  size_t first = 0;
-  while (first < heard.size() && heard[first] == 0) first++;
-  first = first / 2 / block * block;
+  size_t first = first_sounding_block(heard, block);
   ASSERT_LE(first + size_t(compared), heard.size() / 2);
   double best = 0;
   size_t best_at = 0;

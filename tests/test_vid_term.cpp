@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -144,18 +145,28 @@ frame picture_frame(int seed) {
 }
 
 // The colours of the four test pictures as the program's own frame files have them: the terminal must
-// show each palette entry as every other output does.
+// show each palette entry as every other output does. Each picture is shown first by a show of its own,
+// ended once that frame is written, the four at once.
 const std::vector<png_frame> &pictures_as_framed(void) {
   static std::vector<png_frame> frames;
   if (!frames.empty()) return frames;
-  std::string dir = make_temp_dir();
-  write_test_pictures(dir);
-  write_test_module(dir);
-  run_result r = run_mode13({"--headless", "--data", dir, "--frames", dir + "/frames"});
-  EXPECT_EQ(r.status, 1) << r.err;
-  for (const char *shown : {"00000", "00285", "00782", "00983"}) {  // the four pictures' frames
+  std::vector<std::string> dirs;
+  std::vector<std::unique_ptr<live_run>> runs;
+  for (int seed = 1; seed <= 4; seed++) {
+    dirs.push_back(make_temp_dir());
+    write_test_pictures(dirs.back());
+    write_test_module(dirs.back());
+    write_file(dirs.back() + "/pressent.tga", test_picture(seed));
+    runs.push_back(std::make_unique<live_run>(std::vector<std::string>{
+        "--headless", "--data", dirs.back(), "--frames", dirs.back() + "/frames", "--trace", dirs.back() + "/trace"}));
+  }
+  for (int i = 0; i < 4; i++) {
+    const std::string first = dirs[size_t(i)] + "/frames/00000.png";  // renamed into place once whole
+    EXPECT_TRUE(wait_until([&] { return access(first.c_str(), F_OK) == 0 || runs[size_t(i)]->exited(); }, 10s));
+    runs[size_t(i)]->signal(SIGTERM);
+    runs[size_t(i)]->finish();
     png_frame f;
-    EXPECT_TRUE(read_frame(dir + "/frames/" + shown + ".png", &f)) << shown;
+    EXPECT_TRUE(read_frame(first, &f)) << "picture " << i + 1;
     frames.push_back(f);
   }
   return frames;
@@ -170,12 +181,6 @@ std::string encode(term_canvas *canvas, const frame &f) {
   std::string out(term_encode_bound(canvas), '\0');
   out.resize(term_encode_frame(canvas, f.pixels.data(), f.dac.data(), out.data()));
   return out;
-}
-
-size_t count(const std::string &text, const std::string &what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-  return n;
 }
 
 struct layout_case {
@@ -295,10 +300,10 @@ TEST(TermEncoder, SendsAColourOnlyWhenItChanges) {
     term_canvas_forget(&canvas);
     std::string out = encode(&canvas, f);
     const std::string clear = "\x1b[0;48;2;0;0;0m\x1b[2J";
-    ASSERT_EQ(count(out, clear), 1u);
+    ASSERT_EQ(count_of(out, clear), 1u);
     std::string cells = out.substr(out.find(clear) + clear.size());
-    EXPECT_EQ(count(cells, "38;2;"), c.fg_sets);
-    EXPECT_EQ(count(cells, "48;2;"), c.bg_sets);
+    EXPECT_EQ(count_of(cells, "38;2;"), c.fg_sets);
+    EXPECT_EQ(count_of(cells, "48;2;"), c.bg_sets);
     term_model screen(160, 50);
     screen.feed(out);
     EXPECT_EQ(screen.errors, "");
@@ -326,8 +331,8 @@ TEST(TermEncoder, KeepsThePenAcrossCellsOfTheSameTwoColours) {
   }
   std::string out = encode(&canvas, f);
   std::string cells = out.substr(out.find("\x1b[2J"));
-  EXPECT_EQ(count(cells, "38;2;"), 1u);
-  EXPECT_EQ(count(cells, "48;2;"), 1u);
+  EXPECT_EQ(count_of(cells, "38;2;"), 1u);
+  EXPECT_EQ(count_of(cells, "48;2;"), 1u);
   term_model screen(160, 50);
   screen.feed(out);
   for (int y = 0; y < 50; y++)
@@ -384,16 +389,6 @@ TEST(TermDisplayOptions, RefusedWhereTheyCannotWork) {
 
 // ---- The program in a real terminal: tmux on a private server ----
 
-// Runs tmux with these arguments (no shell between), outside any tmux the tests may run in; its standard
-// output, or nullopt if it did not run or failed.
-std::optional<std::string> run_tmux(const std::vector<std::string> &args) {
-  std::vector<std::string> argv = {"tmux"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  run_result r = run_program(argv, "", {"TMUX"});
-  if (r.status != 0) return std::nullopt;
-  return r.out;
-}
-
 // capture-pane starts a process: the terminal is looked at every 40 ms.
 bool wait_for(const std::function<bool()> &done, std::chrono::milliseconds limit) {
   return wait_until(done, limit, 40ms);
@@ -401,25 +396,15 @@ bool wait_for(const std::function<bool()> &done, std::chrono::milliseconds limit
 
 class TerminalShow : public ::testing::Test {
  protected:
-  std::string socket, dir, status_file, pid_file;
+  tmux_terminal term;
+  std::string dir, status_file, pid_file;
 
   void SetUp() override {
-    if (!run_tmux({"-V"})) GTEST_SKIP() << "tmux is not installed";
-    static int serial;
-    socket = "mode13-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    if (!tmux_terminal::installed()) GTEST_SKIP() << "tmux is not installed";
     dir = make_temp_dir();
-    write_test_pictures(dir);
-    write_test_module(dir);
     status_file = dir + "/status";
     pid_file = dir + "/pid";
-  }
-  void TearDown() override {
-    if (!socket.empty()) run_tmux({"-L", socket, "kill-server"});
-  }
-
-  std::optional<std::string> tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-L", socket, "-f", "/dev/null"});
-    return run_tmux(args);
+    pictures_as_framed();  // made before the show starts, not during the first hold it is to be seen in
   }
 
   // Starts the show in a 120x40 terminal. A shell waits for it and keeps the terminal open afterwards,
@@ -429,8 +414,9 @@ class TerminalShow : public ::testing::Test {
     const char *script =
         "trap : INT; status=$1; pid=$2; shift 2; sh -c 'echo $$ >\"$0\"; exec \"$@\"' \"$pid\" \"$@\"; "
         "echo $? >\"$status\"; exec sleep 600";
-    ASSERT_TRUE(tmux({"new-session", "-d", "-x", "120", "-y", "40", "-s", "show", "sh", "-c", script, "sh", status_file,
-                      pid_file, MODE13_BINARY, "--display", "terminal", "--data", dir}));
+    ASSERT_TRUE(term.start({"sh", "-c", script, "sh", status_file, pid_file, MODE13_BINARY, "--display", "terminal",
+                            "--data", show_data_dir()},
+                           120, 40));
   }
 
   // The show's process id, once it is known; 0 before.
@@ -438,10 +424,6 @@ class TerminalShow : public ::testing::Test {
     std::ifstream f(pid_file);
     pid_t pid = 0;
     return f >> pid ? pid : 0;
-  }
-
-  std::string state(void) {
-    return tmux({"display-message", "-p", "-t", "show", "#{cursor_flag} #{alternate_on}"}).value_or("?");
   }
 
   std::optional<int> exit_status(void) {
@@ -454,11 +436,11 @@ class TerminalShow : public ::testing::Test {
   // True when the terminal, cols x rows, shows one of the test pictures, 4:3 and centred: at sampled
   // cells each half's colour lies within the colours of the source pixels beneath it, and the margin is black.
   bool shows_a_picture(int cols, int rows, std::string *capture = nullptr) {
-    std::optional<std::string> text = tmux({"capture-pane", "-p", "-e", "-t", "show"});
-    if (!text) return false;
-    if (capture) *capture = *text;
+    std::string text = term.screen(true);
+    if (text.empty()) return false;
+    if (capture) *capture = text;
     term_model screen(cols, rows);
-    screen.feed(*text);
+    screen.feed(text);
     term_canvas layout;
     term_canvas_layout(&layout, cols, rows);
     int w = layout.width, h = layout.height, left = layout.left, top = layout.top;
@@ -505,24 +487,24 @@ TEST_F(TerminalShow, DrawsThePicturesFollowsResizesAndRestoresTheTerminal) {
   EXPECT_NE(capture.find("\u2580"), std::string::npos);
   EXPECT_NE(capture.find("38;2;"), std::string::npos);
   EXPECT_NE(capture.find("48;2;"), std::string::npos);
-  EXPECT_EQ(state(), "0 1\n") << "cursor hidden, alternate screen";
-  ASSERT_TRUE(tmux({"resize-window", "-t", "show", "-x", "100", "-y", "30"}));
+  EXPECT_EQ(term.state(), "0 1") << "cursor hidden, alternate screen";
+  ASSERT_TRUE(term.tmux({"resize-window", "-t", "show", "-x", "100", "-y", "30"}));
   EXPECT_TRUE(wait_for([&] { return shows_a_picture(100, 30); }, 10s)) << "redrawn for 100x30";
   pid_t pid = 0;
   ASSERT_TRUE(wait_for([&] { return (pid = show_pid()) > 0; }, 10s));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_TRUE(wait_for([&] { return exit_status().has_value(); }, 30s));
   EXPECT_EQ(exit_status(), 143);
-  EXPECT_EQ(state(), "1 0\n") << "cursor shown, main screen";
+  EXPECT_EQ(term.state(), "1 0") << "cursor shown, main screen";
 }
 
 TEST_F(TerminalShow, CtrlCEndsTheShowAndRestoresTheTerminal) {
   start();
   ASSERT_TRUE(wait_for([&] { return shows_a_picture(120, 40); }, 30s));
-  ASSERT_TRUE(tmux({"send-keys", "-t", "show", "C-c"}));
+  ASSERT_TRUE(term.keys({"C-c"}));
   ASSERT_TRUE(wait_for([&] { return exit_status().has_value(); }, 30s));
   EXPECT_EQ(exit_status(), 130);
-  EXPECT_EQ(state(), "1 0\n") << "cursor shown, main screen";
+  EXPECT_EQ(term.state(), "1 0") << "cursor shown, main screen";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,18 @@ using test_clock = std::chrono::steady_clock;
 
 namespace {
 
-// mode13 in a window of the test's X server, tracing each frame and writing it as a PNG of its own.
-struct window_run {
+// mode13 (in a window of the test's X server, unless told otherwise) tracing each frame and, unless told not
+// to, writing it as a PNG of its own.
+struct traced_run {
   std::string dir = make_temp_dir();
   std::string frames = dir + "/frames";
   live_run run;
 
-  window_run(const std::vector<std::string> &args, const std::vector<std::string> &env) : run(traced(args), env) {}
-  std::vector<std::string> traced(const std::vector<std::string> &args) const {
-    std::vector<std::string> all = {"--trace", dir + "/trace", "--frames", frames};
+  traced_run(const std::vector<std::string> &args, const std::vector<std::string> &env, bool pngs = true)
+      : run(traced(args, pngs), env) {}
+  std::vector<std::string> traced(const std::vector<std::string> &args, bool pngs) const {
+    std::vector<std::string> all = {"--trace", dir + "/trace"};
+    if (pngs) all.insert(all.end(), {"--frames", frames});
     all.insert(all.end(), args.begin(), args.end());
     return all;
   }
@@ -55,31 +59,21 @@ struct window_run {
 
 #ifdef MODE13_HAVE_X11
 
-// An X server of the test's own, on a display number it picks itself and writes to its standard output.
+// The test's own X server, and this test's connection to it.
 struct xvfb {
-  live_run server =
-      live_run::program({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
-  std::string display;
+  xvfb_server server;
   Display *dpy = nullptr;
 
   xvfb() {
-    std::string out;
-    if (!wait_until([&] { return (out = server.out()).find('\n') != std::string::npos || server.exited(); }, 20000ms,
-                    5ms))
-      return;
-    size_t end = out.find('\n');
-    if (end == std::string::npos) return;
-    display = out.substr(0, end).insert(0, 1, ':');
-    dpy = XOpenDisplay(display.c_str());
+    if (!server.display().empty()) dpy = XOpenDisplay(server.display().c_str());
   }
   ~xvfb() { stop(); }
-  std::string env(void) const { return "DISPLAY=" + display; }
+  std::string env(void) const { return server.env(); }
   // The server goes away under its clients (this test's own connection is closed first).
   void stop(void) {
     if (dpy) XCloseDisplay(dpy);
     dpy = nullptr;
-    server.signal(SIGTERM);
-    server.wait_exit(10000ms);
+    server.stop();
   }
 
   Window find(Window w, const char *name) {
@@ -191,7 +185,7 @@ bool bars_black(const screen_shot &shot, const geometry &win, const geometry &re
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!xvfb_server::installed()) GTEST_SKIP() << "Xvfb is not installed";
     server = std::make_unique<xvfb>();
     ASSERT_TRUE(server->dpy) << "Xvfb did not start";
     data = make_temp_dir();
@@ -227,7 +221,7 @@ class WindowLook : public WindowTest, public testing::WithParamInterface<look_ca
 
 // During a picture hold the screen shows the picture at its shape, each pixel's centre in its palette colour
 // with each 6-bit value v as (v << 2) | (v >> 4); after a resize, letterboxed in black. Unpaced, the scenes
-// before each hold pass as fast as they are drawn; the holds keep their length. Once both holds are looked
+// before the second hold pass as fast as they are drawn; the holds keep their length. Once both holds are looked
 // at, the viewer closes the window.
 TEST_P(WindowLook, PictureHoldShowsEveryPixelInItsColourAtTheMonitorsShape) {
   const look_case &c = GetParam();
@@ -235,17 +229,26 @@ TEST_P(WindowLook, PictureHoldShowsEveryPixelInItsColourAtTheMonitorsShape) {
   args.insert(args.end(), c.args.begin(), c.args.end());
   std::vector<std::string> env = c.env;
   env.push_back(server->env());
-  window_run show(args, env);
+  // The frames looked for come from a headless run of the same show alongside: a PNG of every frame would
+  // hold the unpaced window up for half a second. The traces' checksums show that they are the frames shown.
+  traced_run show(args, env, false);
+  traced_run reference({"--headless", "--data", data}, {});
   live_run &run = show.run;
+  auto sums = [](const std::string &line) {
+    std::istringstream words(line);
+    std::string a, b, fb, pal;
+    words >> a >> b >> fb >> pal;
+    return fb + " " + pal;
+  };
 
   struct step {
     const char *picture;
     size_t frame;
     int resize_w, resize_h;  // before the hold is looked at; 0: as it is
   };
-  // untitled.tga holds for 2000 ms, nut.tga for 1000 ms: room to look before the next frame.
-  // Trace lines 285 and 782: each after the scenes before it.
-  const step steps[] = {{"picture untitled.tga", 285, 0, 0}, {"picture nut.tga", 782, 1000, 560}};
+  // pressent.tga holds for 1000 ms, untitled.tga for 2000 ms: room to look before the next frame. Trace
+  // lines 0 and 285: the first frame in the new window, and a picture after two scenes and a resize.
+  const step steps[] = {{"picture pressent.tga", 0, 0, 0}, {"picture untitled.tga", 285, 1000, 560}};
   Window w = 0;
   for (const step &s : steps) {
     SCOPED_TRACE(s.picture);
@@ -257,7 +260,11 @@ TEST_P(WindowLook, PictureHoldShowsEveryPixelInItsColourAtTheMonitorsShape) {
       XSync(server->dpy, False);
     }
     png_frame frame;
-    ASSERT_TRUE(show.wait_frame(s.frame, &frame));
+    ASSERT_TRUE(reference.wait_frame(s.frame, &frame));
+    std::vector<std::string> shown = run.trace_lines(), made = reference.run.trace_lines();
+    ASSERT_GT(shown.size(), s.frame);
+    ASSERT_GT(made.size(), s.frame);
+    ASSERT_EQ(sums(shown[s.frame]), sums(made[s.frame])) << shown[s.frame] << " is not " << made[s.frame];
     for (auto &entry : frame.palette)
       for (uint8_t v : entry) ASSERT_EQ(v, uint8_t((v >> 2) << 2 | v >> 6)) << "not a widened 6-bit value";
     // 1280x960, or 1280x800 for square pixels, where the desktop holds it (this one is 1280x1024).
@@ -321,7 +328,7 @@ class WindowLeave : public WindowTest, public testing::WithParamInterface<leave_
 // The viewer leaves mid-show: at once, cleanly, with the status that says how.
 TEST_P(WindowLeave, EndsAtOnceAndCleanly) {
   const leave_case &c = GetParam();
-  window_run show({"--data", data}, {server->env()});
+  traced_run show({"--data", data}, {server->env()});
   live_run &run = show.run;
   ASSERT_TRUE(run.wait_line("picture pressent.tga")) << run.err();
   Window w = 0;
@@ -362,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, WindowLeave,
 // the screen is read from a frame's trace line on until it shows that frame, which it must before the next
 // one comes; the run is ended once it is checked.
 TEST_F(WindowTest, SceneFrameOnScreenIsTheTracesFrame) {
-  window_run show({"--data", data, "--fps", "4"}, {server->env()});
+  traced_run show({"--data", data, "--fps", "4"}, {server->env()});
   live_run &run = show.run;
   auto is_scene = [](const std::string &l) { return l.compare(0, 8, "picture ") != 0; };
   ASSERT_TRUE(wait_until(
@@ -424,13 +431,10 @@ class DisplayChoice : public testing::TestWithParam<choice_case> {};
 double stamp_of(const std::string &line) { return std::atof(line.substr(line.rfind(' ')).c_str()); }
 
 // Without a window the show still plays, unseen, on the real clock, and one line says why. Once the first
-// hold and the first scene have passed, the show is ended and ends cleanly.
+// hold and the first scene have passed (at four times the usual pace), the show is ended and ends cleanly.
 TEST_P(DisplayChoice, UnseenShowSaysWhyInOneLine) {
   const choice_case &c = GetParam();
-  std::string data = make_temp_dir();
-  write_test_pictures(data);
-  write_test_module(data);
-  std::vector<std::string> args = {"--data", data, "--trace", data + "/trace"};
+  std::vector<std::string> args = {"--data", show_data_dir(), "--fps", "280", "--trace", make_temp_dir() + "/trace"};
   args.insert(args.end(), c.args.begin(), c.args.end());
   std::vector<std::string> env = {"WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
   env.insert(env.end(), c.env.begin(), c.env.end());
@@ -448,8 +452,8 @@ TEST_P(DisplayChoice, UnseenShowSaysWhyInOneLine) {
   EXPECT_EQ(lines[0].rfind("picture pressent.tga ", 0), 0u) << lines[0];
   ASSERT_EQ(lines[85].rfind("wave_plaid 0 ", 0), 0u) << lines[85];
   // The real clock: wave_plaid's first frame comes the first picture's 1000 ms hold and grey_tunnel's 84
-  // frames at 70 fps after the first picture.
-  EXPECT_GE(stamp_of(lines[85]) - stamp_of(lines[0]), 1000.0 + 84 * 1000.0 / 70 - 10);
+  // frames at 280 fps after the first picture.
+  EXPECT_GE(stamp_of(lines[85]) - stamp_of(lines[0]), 1000.0 + 84 * 1000.0 / 280 - 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <libopenmpt/libopenmpt.hpp>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -25,7 +27,11 @@ static void remove_temp_dirs(void) {
   for (const auto &d : temp_dirs) std::filesystem::remove_all(d);
 }
 
+// Tests that run programs from threads of their own make folders from them too.
+static std::mutex temp_dirs_lock;
+
 std::string make_temp_dir(void) {
+  std::lock_guard<std::mutex> hold(temp_dirs_lock);
   static bool registered = false;
   if (!registered) {
     std::atexit(remove_temp_dirs);
@@ -63,9 +69,17 @@ void write_file(const std::string &path, const std::vector<uint8_t> &bytes) {
   f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// Read in one piece: a recording of the whole show is over 100 MB, too much to take a byte at a time.
 std::vector<uint8_t> read_file(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+  std::vector<uint8_t> bytes;
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  uint8_t block[1 << 16];
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve(size_t(st.st_size));
+  for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) bytes.insert(bytes.end(), block, block + n);
+  std::fclose(f);
+  return bytes;
 }
 
 void write_test_pictures(const std::string &dir) {
@@ -251,7 +265,7 @@ std::vector<std::string> lines_of(const std::string &text) {
 std::vector<float> read_floats(const std::string &path) {
   std::vector<uint8_t> raw = read_file(path);
   std::vector<float> f(raw.size() / sizeof(float));
-  std::memcpy(f.data(), raw.data(), f.size() * sizeof(float));
+  if (!f.empty()) std::memcpy(f.data(), raw.data(), f.size() * sizeof(float));  // a file not yet written: none
   return f;
 }
 
@@ -320,4 +334,93 @@ bool read_frame(const std::string &path, png_frame *frame) {
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(f);
   return true;
+}
+
+xvfb_server::xvfb_server()
+    : server_(live_run::program(
+          {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"})) {
+  std::string out;
+  wait_until([&] { return (out = server_.out()).find('\n') != std::string::npos || server_.exited(); },
+             std::chrono::seconds(20), std::chrono::milliseconds(5));
+  size_t end = out.find('\n');
+  if (end != std::string::npos) display_ = out.substr(0, end).insert(0, 1, ':');
+}
+
+void xvfb_server::stop(void) {
+  server_.signal(SIGTERM);
+  server_.wait_exit(std::chrono::seconds(10));
+}
+
+static std::optional<std::string> tmux_run(const std::vector<std::string> &args) {
+  std::vector<std::string> argv = {"tmux"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  run_result r = run_program(argv, "", {"TMUX"});  // not a client of a tmux the tests run in
+  if (r.status != 0) return std::nullopt;
+  return r.out;
+}
+
+bool tmux_terminal::installed(void) { return tmux_run({"-V"}).has_value(); }
+
+tmux_terminal::tmux_terminal() {
+  static int serial;
+  socket_ = "mode13-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+}
+
+std::optional<std::string> tmux_terminal::tmux(std::vector<std::string> args) const {
+  args.insert(args.begin(), {"-L", socket_, "-f", "/dev/null"});
+  return tmux_run(args);
+}
+
+bool tmux_terminal::start(const std::vector<std::string> &command, int cols, int rows) const {
+  std::vector<std::string> args = {"new-session",        "-d", "-x",  std::to_string(cols), "-y",
+                                   std::to_string(rows), "-s", "show"};
+  args.insert(args.end(), command.begin(), command.end());
+  return tmux(args).has_value();
+}
+
+void tmux_terminal::kill_server(void) const { tmux({"kill-server"}); }
+
+void tmux_terminal::restart(void) {
+  kill_server();
+  socket_ += "x";
+}
+
+bool tmux_terminal::keys(const std::vector<std::string> &names) const {
+  std::vector<std::string> args = {"send-keys", "-t", "show"};
+  args.insert(args.end(), names.begin(), names.end());
+  return tmux(args).has_value();
+}
+
+bool tmux_terminal::type(const std::string &text) const {
+  return tmux({"send-keys", "-t", "show", "-l", text}).has_value();
+}
+
+std::string tmux_terminal::screen(bool escapes) const {
+  std::vector<std::string> args = {"capture-pane", "-p", "-t", "show"};
+  if (escapes) args.insert(args.begin() + 1, "-e");
+  return tmux(args).value_or("");
+}
+
+std::string tmux_terminal::value(const std::string &format) const {
+  std::string v = tmux({"display-message", "-p", "-t", "show", format}).value_or("?");
+  if (!v.empty() && v.back() == '\n') v.pop_back();
+  return v;
+}
+
+bool tmux_terminal::shows_picture(void) const {
+  std::string text = screen(true);
+  return count_of(text, "48;2;") > 300 && count_of(text, "\u2580") + count_of(text, "\u2584") > 300;
+}
+
+size_t count_of(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+bool cooked(const std::string &stty) {
+  std::string padded = " " + stty + " ";
+  for (char &c : padded)
+    if (c == '\n' || c == ';') c = ' ';
+  return padded.find(" echo ") != std::string::npos && padded.find(" icanon ") != std::string::npos;
 }

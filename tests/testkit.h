@@ -5,10 +5,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-// A fresh empty folder under the system's temporary folder, removed at process exit.
+// A fresh empty folder under the system's temporary folder, removed at process exit; made from any thread.
 std::string make_temp_dir(void);
 
 // The bytes of a 320x200 colour-mapped TGA: an 18-byte header, 768 map bytes, then the rows as given.
@@ -107,3 +108,57 @@ struct png_frame {
 };
 // Reads such a frame; false unless it is a 320x200 8-bit palette PNG with 256 entries.
 bool read_frame(const std::string &path, png_frame *frame);
+
+// An X server of the test's own (Xvfb, one 1280x1024 screen of 24-bit colour), on a display number it picks
+// itself and writes to its standard output; stopped when this goes.
+class xvfb_server {
+ public:
+  xvfb_server();
+  ~xvfb_server() { stop(); }
+  static bool installed(void) { return on_path("Xvfb"); }
+  // ":N", or empty if the server did not start.
+  const std::string &display(void) const { return display_; }
+  std::string env(void) const { return "DISPLAY=" + display_; }
+  // The server goes away, under its clients if they are still there.
+  void stop(void);
+
+ private:
+  live_run server_;
+  std::string display_;
+};
+
+// A terminal of the test's own: a tmux server on a socket of its own, running one session named "show".
+// The server is killed when this goes.
+class tmux_terminal {
+ public:
+  tmux_terminal();
+  ~tmux_terminal() { kill_server(); }
+  static bool installed(void);
+  // Runs tmux on this server with these arguments (no shell between); its standard output, or nullopt if
+  // it failed.
+  std::optional<std::string> tmux(std::vector<std::string> args) const;
+  // Starts the session, cols x rows, running command.
+  bool start(const std::vector<std::string> &command, int cols, int rows) const;
+  // Ends the server and takes a socket of a new name, for a fresh start.
+  void restart(void);
+  // Presses keys by tmux's names, one after another; types text as it is.
+  bool keys(const std::vector<std::string> &names) const;
+  bool type(const std::string &text) const;
+  // The screen's text; with escapes, its colours and attributes too.
+  std::string screen(bool escapes = false) const;
+  // The session's value of a tmux format, such as "#{pane_pid}", without its newline.
+  std::string value(const std::string &format) const;
+  // Cursor shown (1) or hidden (0), then alternate screen on (1) or off (0): "1 0" is the shell's terminal.
+  std::string state(void) const { return value("#{cursor_flag} #{alternate_on}"); }
+  // A picture in 24-bit colour half blocks fills the screen: hundreds of colour changes. Text has none.
+  bool shows_picture(void) const;
+
+ private:
+  void kill_server(void) const;
+  std::string socket_;
+};
+
+// How often what occurs in text.
+size_t count_of(const std::string &text, const std::string &what);
+// Echo and canonical input, as `stty -a` lists a terminal's settings ("-echo" when off).
+bool cooked(const std::string &stty);

@@ -2,7 +2,10 @@
 // and files that other programs read.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "run_program.h"
 
@@ -14,26 +17,61 @@ using testing_support::run;
 
 const char *const kFiles[] = {"piisi.s3m", "pressent.tga", "untitled.tga", "nut.tga", "griits.tga"};
 
+// Two runs of the generator into dir/data and dir/again, at once; each run's status and standard error
+// beside its folder, as data.status, data.err and so on.
+void generate_twice(const std::string &dir) {
+  auto generate = [&](const char *name) {
+    const testing_support::Result r = run({MODE13_ASSETS_BINARY, dir + "/" + name});
+    std::ofstream(dir + "/" + name + ".status") << r.status;
+    std::ofstream(dir + "/" + name + ".err") << r.err;
+  };
+  std::thread again(generate, "again");
+  generate("data");
+  again.join();
+}
+
+// Under CTest each check is a process of its own: the generator's output is made once, by this set-up test
+// of the fixture, into the folder MODE13_GENERATED names, and the checks read it there.
+TEST(GeneratedFixture, GeneratesTwice) {
+  const char *dir = std::getenv("MODE13_GENERATED");
+  if (!dir) GTEST_SKIP() << "CTest runs this as the generated fixture's set-up";
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(std::filesystem::create_directories(dir)) << dir;
+  generate_twice(dir);
+}
+
+// The two runs' output: the fixture's, or, when the checks run without it, made here once for this process.
 class Generated : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new std::string(testing_support::make_temp_dir());
-    const testing_support::Result r = run({MODE13_ASSETS_BINARY, *dir_ + "/data"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    if (const char *made = std::getenv("MODE13_GENERATED")) {
+      dir_ = new std::string(made);
+    } else {
+      dir_ = new std::string(testing_support::make_temp_dir());
+      owned_ = true;
+      generate_twice(*dir_);
+    }
   }
   static void TearDownTestSuite() {
-    std::filesystem::remove_all(*dir_);
+    if (owned_) std::filesystem::remove_all(*dir_);
     delete dir_;
   }
+  void SetUp() override {
+    for (const char *name : {"data", "again"}) {
+      std::ifstream status(*dir_ + "/" + name + ".status");
+      int s = -1;
+      status >> s;
+      const std::vector<uint8_t> err = read_file(*dir_ + "/" + name + ".err");
+      ASSERT_EQ(s, 0) << name << ": " << std::string(err.begin(), err.end());
+      EXPECT_EQ(std::string(err.begin(), err.end()), "") << name;
+    }
+  }
   static std::string file(const char *name) { return *dir_ + "/data/" + name; }
-  static std::string *dir_;
+  static inline std::string *dir_ = nullptr;
+  static inline bool owned_ = false;
 };
-std::string *Generated::dir_ = nullptr;
 
 TEST_F(Generated, TwoRunsWriteTheSameBytes) {
-  const testing_support::Result again = run({MODE13_ASSETS_BINARY, *dir_ + "/again"});
-  ASSERT_EQ(again.status, 0) << again.err;
   for (const char *name : kFiles) {
     const std::vector<uint8_t> first = read_file(file(name));
     EXPECT_FALSE(first.empty()) << name;
@@ -59,11 +97,14 @@ TEST_F(Generated, Openmpt123RendersTheSoundtrack) {
   const testing_support::Result info = run({"openmpt123", "--info", file("piisi.s3m")});
   EXPECT_EQ(info.status, 0) << info.err;
   EXPECT_NE(info.out.find("Scream Tracker 3.20"), std::string::npos) << info.out;
-  const testing_support::Result r =
-      run({"openmpt123", "--quiet", "--render", "--samplerate", "44100", file("piisi.s3m")});
+  // Rendered beside a copy: the generated folder is only read.
+  const std::string module = testing_support::make_temp_dir() + "/piisi.s3m";
+  std::filesystem::copy_file(file("piisi.s3m"), module);
+  const testing_support::Result r = run({"openmpt123", "--quiet", "--render", "--samplerate", "44100", module});
   EXPECT_EQ(r.status, 0) << r.err;
   // At least a minute of 32-bit float stereo.
-  EXPECT_GT(read_file(file("piisi.s3m") + ".wav").size(), 60u * 44100u * 8u);
+  EXPECT_GT(read_file(module + ".wav").size(), 60u * 44100u * 8u);
+  std::filesystem::remove_all(std::filesystem::path(module).parent_path());
 }
 
 TEST(Programs, AnswerTheirCommandLines) {

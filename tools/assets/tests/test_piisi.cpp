@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "music/cues.h"
@@ -12,6 +16,7 @@
 #include "music/piisi.h"
 #include "pitch.h"
 #include "preview/song_render.h"
+#include "run_program.h"
 
 namespace {
 
@@ -39,12 +44,67 @@ std::vector<RowStart> row_starts(const std::vector<uint8_t> &file, double until_
   return rows;
 }
 
+// What the Piisi checks listen to: the module's bytes, its render, and its rows over the show's 19 s and a
+// little more. Making them takes a second and a half.
+struct Heard {
+  std::vector<uint8_t> file;
+  preview::Render song;
+  std::vector<RowStart> rows;
+};
+
+Heard listen(void) {
+  Heard h;
+  h.file = s3m::write(piisi::module());
+  h.song = preview::render_song(h.file);
+  h.rows = row_starts(h.file, cue_seconds(piisi::kShowEndFrame) + 0.5);
+  return h;
+}
+
+template <typename T>
+void write_items(const std::string &path, const std::vector<T> &items) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char *>(items.data()), static_cast<std::streamsize>(items.size() * sizeof(T)));
+}
+
+template <typename T>
+std::vector<T> read_items(const std::string &path) {
+  const std::vector<uint8_t> bytes = testing_support::read_file(path);
+  std::vector<T> items(bytes.size() / sizeof(T));
+  std::memcpy(items.data(), bytes.data(), items.size() * sizeof(T));
+  return items;
+}
+
+// Under CTest each check is a process of its own: what they listen to is made once, by this set-up test of
+// the fixture, into the folder MODE13_PIISI names, and each check reads it there, byte for byte.
+TEST(PiisiFixture, ListensOnce) {
+  const char *dir = std::getenv("MODE13_PIISI");
+  if (!dir) GTEST_SKIP() << "CTest runs this as the Piisi fixture's set-up";
+  std::filesystem::create_directories(dir);
+  const Heard h = listen();
+  write_items(std::string(dir) + "/piisi.s3m", h.file);
+  write_items(std::string(dir) + "/song.f32", h.song.stereo);
+  write_items(std::string(dir) + "/rows", h.rows);
+}
+
 class Piisi : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    file_ = new std::vector<uint8_t>(s3m::write(piisi::module()));
-    song_ = new preview::Render(preview::render_song(*file_));
-    rows_ = new std::vector<RowStart>(row_starts(*file_, cue_seconds(piisi::kShowEndFrame) + 0.5));
+    Heard h;
+    if (const char *dir = std::getenv("MODE13_PIISI")) {
+      h.file = read_items<uint8_t>(std::string(dir) + "/piisi.s3m");
+      h.song.stereo = read_items<float>(std::string(dir) + "/song.f32");
+      h.rows = read_items<RowStart>(std::string(dir) + "/rows");
+    } else {
+      h = listen();
+    }
+    file_ = new std::vector<uint8_t>(std::move(h.file));
+    song_ = new preview::Render(std::move(h.song));
+    rows_ = new std::vector<RowStart>(std::move(h.rows));
+  }
+  void SetUp() override {
+    ASSERT_FALSE(file_->empty());
+    ASSERT_FALSE(song_->stereo.empty());
+    ASSERT_FALSE(rows_->empty());
   }
   static void TearDownTestSuite() {
     delete rows_;
