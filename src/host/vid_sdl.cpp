@@ -42,15 +42,18 @@ static uint64_t slot_frames;  // frames handed over so far
 enum window_state { WINDOW_STARTING, WINDOW_UP, WINDOW_FAILED };
 static window_state state;
 static bool stop_asked;
+// The window thread has returned, and may be joined; or it met a lost X server, and stays where it is until
+// the process ends (see on_x11_lost).
+static bool window_ended, window_parked;
 static char failure[256];
 
 // Written when there is a frame or the window is to close: the window thread waits on it and the window
 // system's connection at once, and so wakes only when there is something to do.
 static int wake_fd = -1;
 
-static std::atomic<bool> viewer_left;   // the window was closed: the show ends at its next frame or wait
-static std::atomic<bool> display_lost;  // the X server went away: nothing is closed, see on_x11_lost
+static std::atomic<bool> viewer_left;  // the window was closed: the show ends at its next frame or wait
 static pthread_t window_thread;
+static void unmute_stderr(void);
 
 // The window thread's own state.
 static SDL_Window *window;
@@ -95,20 +98,25 @@ static int on_x11_error(Display *, XErrorEvent *e) {
   return 0;  // anything else is left unsaid, as SDL's own requests that may fail expect
 }
 
-static int on_x11_lost(Display *) {
-  display_lost = true;
-  viewer_left = true;
-  sys_skip_destructors();  // see below
-  return 0;
-}
-
-// Called after on_x11_lost for the window's display: returning leaves that display dead, every later
-// call on it returning at once, so that the window thread winds down when the show ends.
-static void on_x11_lost_exit(Display *, void *) {}
-
+// Xlib calls this on the window thread (the one thread that talks to the window system), from inside the
+// request that met the closed connection. Were it to return, that request would hand its caller nothing
+// (XGetModifierMapping a null pointer) and SDL 2.26 reads through it when the window takes the keyboard's
+// focus as the server goes down: a crash. So the thread never goes back into SDL: it stays here until the
+// show's thread, told that the viewer left, ends the process.
 // The other connections (SDL's own, OpenGL's) would meet the dead server as they close, in SDL's shut-down
 // or in the libraries' destructors, and Xlib would end the process there or hang. So after a lost server
 // nothing is closed, and the process ends once the show's own shut-down is done, before any destructor.
+static int on_x11_lost(Display *) {
+  viewer_left = true;
+  sys_skip_destructors();
+  unmute_stderr();  // lost while the window opened: the show's own lines still go out
+  pthread_mutex_lock(&slot_lock);
+  window_parked = true;
+  pthread_cond_broadcast(&slot_changed);
+  pthread_mutex_unlock(&slot_lock);
+  for (;;) pause();
+}
+
 static void guard_x11(void) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -120,13 +128,7 @@ static void guard_x11(void) {
   auto set_error = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
   auto set_lost = reinterpret_cast<XIOErrorHandler (*)(XIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
   if (set_error) set_error(on_x11_error);
-  // libX11 1.7 and later; without it Xlib ends the process with status 1 after on_x11_lost.
-  auto set_lost_exit =
-      reinterpret_cast<void (*)(Display *, void (*)(Display *, void *), void *)>(dlsym(xlib, "XSetIOErrorExitHandler"));
-  if (set_lost && set_lost_exit) {
-    set_lost(on_x11_lost);
-    set_lost_exit(x11_display, on_x11_lost_exit, nullptr);
-  }
+  if (set_lost) set_lost(on_x11_lost);
   x11_sync = reinterpret_cast<int (*)(Display *, Bool)>(dlsym(xlib, "XSync"));
   x11_intern_atom = reinterpret_cast<Atom (*)(Display *, const char *, Bool)>(dlsym(xlib, "XInternAtom"));
   x11_change_property = reinterpret_cast<int (*)(Display *, Window, Atom, Atom, int, int, const unsigned char *, int)>(
@@ -137,7 +139,7 @@ static void guard_x11(void) {
 // SDL sets a title that is not ASCII only where the C library's locale can convert it, and mode13 runs in
 // the "C" locale: so SDL gets the ASCII title, and the window manager's UTF-8 name is set here.
 static void x11_set_title(const char *utf8) {
-  if (!x11_display || !x11_window || !x11_intern_atom || !x11_change_property || display_lost) return;
+  if (!x11_display || !x11_window || !x11_intern_atom || !x11_change_property) return;
   Atom name = x11_intern_atom(x11_display, "_NET_WM_NAME", False);
   Atom utf8_string = x11_intern_atom(x11_display, "UTF8_STRING", False);
   x11_change_property(x11_display, x11_window, name, utf8_string, 8, PropModeReplace,
@@ -287,13 +289,6 @@ static bool window_up(void) {
 }
 
 static void window_down(void) {
-  if (display_lost) {
-    window = nullptr;
-    renderer = nullptr;
-    frame_texture = scaled_texture = nullptr;
-    figures_texture = help_texture = nullptr;
-    return;
-  }
   if (cpu_canvas) SDL_FreeSurface(cpu_canvas);
   cpu_canvas = nullptr;
   cpu_w = cpu_h = 0;
@@ -583,25 +578,27 @@ static void handle_event(const SDL_Event &e, bool *redraw) {
 // While SDL starts, the OpenGL and window-system libraries it loads may write warnings of their own to
 // standard error (a missing DRI driver, say): those are not for the viewer either. The show's thread
 // waits meanwhile, so nothing of the show's own is lost.
-static int mute_stderr(void) {
+static int saved_stderr = -1;
+
+static void mute_stderr(void) {
   std::fflush(stderr);
-  int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  if (saved_stderr >= 0 && null >= 0) dup2(null, STDERR_FILENO);
   if (null >= 0) close(null);
-  return saved;
 }
 
-static void unmute_stderr(int saved) {
-  if (saved < 0) return;
-  dup2(saved, STDERR_FILENO);
-  close(saved);
+static void unmute_stderr(void) {
+  if (saved_stderr < 0) return;
+  dup2(saved_stderr, STDERR_FILENO);
+  close(saved_stderr);
+  saved_stderr = -1;
 }
 
 // The window system's connection, where it is one SDL reads (X11, while the server is there); else -1.
 static int connection_fd(void) {
 #ifdef SDL_VIDEO_DRIVER_X11
-  if (x11_display && !display_lost) return ConnectionNumber(x11_display);
+  if (x11_display) return ConnectionNumber(x11_display);
 #endif
   return -1;
 }
@@ -628,7 +625,7 @@ static void wake_window(void) {
   [[maybe_unused]] ssize_t n = write(wake_fd, &one, sizeof one);  // fails only with the count full: awake anyway
 }
 
-static void *window_main(void *) {
+static void window_run(void) {
   const char *why = "";
   if (!sdl_load(&why)) {
     pthread_mutex_lock(&slot_lock);
@@ -636,11 +633,11 @@ static void *window_main(void *) {
     std::snprintf(failure, sizeof failure, "%s", why);
     pthread_cond_broadcast(&slot_changed);
     pthread_mutex_unlock(&slot_lock);
-    return nullptr;
+    return;
   }
-  int saved = mute_stderr();
+  mute_stderr();
   bool ok = window_up();
-  unmute_stderr(saved);
+  unmute_stderr();
   pthread_mutex_lock(&slot_lock);
   if (ok) {
     state = WINDOW_UP;
@@ -653,7 +650,7 @@ static void *window_main(void *) {
   if (!ok) {
     window_down();
     SDL_TLSCleanup();
-    return nullptr;
+    return;
   }
   uint64_t drawn = 0;
   bool redraw = false, stop = false;
@@ -693,7 +690,24 @@ static void *window_main(void *) {
   window_down();
   // SDL frees its per-thread storage (the error text, its TLS slots) only for threads it made itself.
   SDL_TLSCleanup();
+}
+
+static void *window_main(void *) {
+  window_run();
+  pthread_mutex_lock(&slot_lock);
+  window_ended = true;
+  pthread_cond_broadcast(&slot_changed);
+  pthread_mutex_unlock(&slot_lock);
   return nullptr;
+}
+
+// Joins the window thread once it has returned; one that stays in on_x11_lost is left to the process's end.
+static void end_window_thread(void) {
+  pthread_mutex_lock(&slot_lock);
+  while (!window_ended && !window_parked) pthread_cond_wait(&slot_changed, &slot_lock);
+  bool ended = window_ended;
+  pthread_mutex_unlock(&slot_lock);
+  if (ended) pthread_join(window_thread, nullptr);
 }
 
 // Hands pixels and palette to the window thread.
@@ -711,7 +725,7 @@ static bool sdl_open(void) {
   state = WINDOW_STARTING;
   stop_asked = false;
   viewer_left = false;
-  display_lost = false;
+  window_ended = window_parked = false;
   static bool made;
   if (!made) {
     pthread_condattr_t attr;
@@ -738,11 +752,12 @@ static bool sdl_open(void) {
     return false;
   }
   pthread_mutex_lock(&slot_lock);
-  while (state == WINDOW_STARTING) pthread_cond_wait(&slot_changed, &slot_lock);
-  bool up = state == WINDOW_UP;
+  while (state == WINDOW_STARTING && !window_parked) pthread_cond_wait(&slot_changed, &slot_lock);
+  // A server lost while the window opened is a window lost: the show ends at its first frame.
+  bool up = state == WINDOW_UP || window_parked;
   pthread_mutex_unlock(&slot_lock);
   if (!up) {
-    pthread_join(window_thread, nullptr);
+    end_window_thread();
     std::fprintf(stderr, "mode13: cannot open a window (%s): the show plays unseen, on the real clock\n",
                  failure[0] ? failure : "no window system");
   }
@@ -755,7 +770,7 @@ static void sdl_close(void) {
   pthread_cond_broadcast(&slot_changed);
   pthread_mutex_unlock(&slot_lock);
   wake_window();
-  pthread_join(window_thread, nullptr);
+  end_window_thread();
 }
 
 // Closing the window is leaving the show, as Escape at the start is.
