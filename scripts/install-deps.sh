@@ -2,11 +2,16 @@
 # Installs the Debian packages that building, running, testing and packaging mode13 need, when any is
 # missing (dpkg-dev for the package's dependencies, lintian, desktop-file-utils and man-db to check it).
 # As root it uses apt-get; otherwise sudo; without either it prints the command to run and stops.
+# With arguments it installs other packages: the first names what they are ("packages for the web build"),
+# the rest are the packages.
 set -eu
 
+what="packages"
+[ $# -gt 0 ] && what="$1" && shift
 packages="build-essential cmake pkg-config zlib1g-dev libdeflate-dev libpng-dev googletest libgtest-dev libgmock-dev
 libbenchmark-dev libsdl2-dev libopenmpt-dev openmpt123 ffmpeg xvfb xdotool x11-apps imagemagick sox tmux
 time dpkg-dev lintian desktop-file-utils man-db clang-14 libclang-rt-14-dev llvm-14"
+[ $# -gt 0 ] && packages="$*"
 
 missing=""
 for p in $packages; do
@@ -18,7 +23,7 @@ for p in $packages; do
 done
 [ -z "$missing" ] && exit 0
 
-echo "mode13: installing missing packages:$missing" >&2
+echo "mode13: installing missing $what:$missing" >&2
 if [ "$(id -u)" -eq 0 ]; then
   apt_get="apt-get"
 elif command -v sudo >/dev/null 2>&1; then
