@@ -259,7 +259,9 @@ void scale_frame(const uint8_t *pixels, const uint32_t *argb, const scale_tap *c
   const mixed_columns mixed = {mixed_cols, mix_a, mix_b, mix_w, n_mixed};
 #if defined(__x86_64__)
   const bool avx2 = cpu_vector_path() == CPU_AVX2;
-  const bool grouped = avx2 && plan_column_groups(cols, out_w);
+  // Columns of whole multiples alone (no blends) are runs of one colour: filling them is cheaper than
+  // the grouped path's permutations and multiplies.
+  const bool grouped = avx2 && n_mixed && plan_column_groups(cols, out_w);
 #endif
   // The columns' a never decrease: source pixel x starts at the first column whose a reaches it.
   for (int x = 0, j = 0; x <= VGA_WIDTH; x++) {
