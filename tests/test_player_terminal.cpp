@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "terminal_test.h"
 #include "testkit.h"
 
 using namespace std::chrono_literals;
@@ -27,15 +28,8 @@ std::string read_text(const std::string &path) {
 }
 
 // A 100x30 terminal of its own, one session named "show".
-class PlayerTerminal : public ::testing::Test {
+class PlayerTerminal : public terminal_test {
  protected:
-  tmux_terminal term;
-  std::string dir;
-
-  void SetUp() override {
-    if (!tmux_terminal::installed()) GTEST_SKIP() << "tmux is not installed";
-    dir = make_temp_dir();
-  }
   void start(const std::vector<std::string> &command) { ASSERT_TRUE(term.start(command, 100, 30)); }
   // The show under `sh -c` on the terminal, its standard error to dir/err; once it has ended, its status to
   // dir/status and then the terminal's settings to dir/stty, the shell keeping the terminal open after.

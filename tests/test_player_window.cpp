@@ -23,6 +23,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "x11_window.h"
 #ifdef MODE13_HAVE_XFIXES
 #include <X11/extensions/Xfixes.h>
 #endif
@@ -109,7 +111,9 @@ class PlayerWindow : public ::testing::Test {
     show = std::make_unique<live_run>(all, e);
     // By the first frame the window is the one it stays (a renderer may make it anew as it starts).
     ASSERT_TRUE(wait_until([&] { return !show->trace_lines().empty() || show->exited(); }, 20000ms)) << show->err();
-    ASSERT_TRUE(wait_until([&] { return (window = find(DefaultRootWindow(dpy))) != 0 || show->exited(); }, 5000ms, 5ms))
+    ASSERT_TRUE(wait_until(
+        [&] { return (window = find_shown_window(dpy, DefaultRootWindow(dpy), "mode13")) != 0 || show->exited(); },
+        5000ms, 5ms))
         << show->err();
     ASSERT_NE(window, 0u) << show->err();
     run_result r =
@@ -170,26 +174,6 @@ class PlayerWindow : public ::testing::Test {
     std::string t;
     property("_NET_WM_NAME", XInternAtom(dpy, "UTF8_STRING", False), &t);
     return t;
-  }
-
- private:
-  // The show's window: mapped, its name beginning with mode13.
-  Window find(Window w) {
-    XTextProperty text;
-    if (XGetWMName(dpy, w, &text) && text.value) {
-      bool match = std::strncmp(reinterpret_cast<char *>(text.value), "mode13", 6) == 0;
-      XFree(text.value);
-      XWindowAttributes a;
-      if (match && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable) return w;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
-      for (unsigned i = 0; i < n && !found; i++) found = find(children[i]);
-      if (children) XFree(children);
-    }
-    return found;
   }
 };
 

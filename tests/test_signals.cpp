@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "terminal_test.h"
 #include "testkit.h"
 
 namespace fs = std::filesystem;
@@ -449,15 +450,8 @@ TEST(StopAndContinue, HeadlessOnlyPauses) {
 // ---- The program in a terminal: tmux on a private server ----
 
 // A 100x30 terminal of its own, one session named "show".
-class InTerminal : public ::testing::Test {
+class InTerminal : public terminal_test {
  protected:
-  tmux_terminal term;
-  std::string dir;
-
-  void SetUp() override {
-    if (!tmux_terminal::installed()) GTEST_SKIP() << "tmux is not installed";
-    dir = make_temp_dir();
-  }
   void start(const std::vector<std::string> &command) { ASSERT_TRUE(term.start(command, 100, 30)); }
   // Runs the show under `sh -c`, as a script would, with the terminal as its standard input and output.
   // Its pid goes to dir/pid; once it has ended, the terminal's settings to dir/stty, then its status to

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 
+#include "terminal_test.h"
 #include "testkit.h"
 #include "vid_term.h"
 
@@ -394,14 +395,13 @@ bool wait_for(const std::function<bool()> &done, std::chrono::milliseconds limit
   return wait_until(done, limit, 40ms);
 }
 
-class TerminalShow : public ::testing::Test {
+class TerminalShow : public terminal_test {
  protected:
-  tmux_terminal term;
-  std::string dir, status_file, pid_file;
+  std::string status_file, pid_file;
 
   void SetUp() override {
-    if (!tmux_terminal::installed()) GTEST_SKIP() << "tmux is not installed";
-    dir = make_temp_dir();
+    terminal_test::SetUp();
+    if (IsSkipped()) return;
     status_file = dir + "/status";
     pid_file = dir + "/pid";
     pictures_as_framed();  // made before the show starts, not during the first hold it is to be seen in

@@ -16,8 +16,7 @@
 #include "testkit.h"
 
 #ifdef MODE13_HAVE_X11
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "x11_window.h"
 #endif
 
 using namespace std::chrono_literals;
@@ -76,25 +75,8 @@ struct xvfb {
     server.stop();
   }
 
-  Window find(Window w, const char *name) {
-    XTextProperty text;
-    if (XGetWMName(dpy, w, &text) && text.value) {
-      bool match = std::strcmp(reinterpret_cast<char *>(text.value), name) == 0;
-      XFree(text.value);
-      XWindowAttributes a;
-      if (match && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable) return w;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
-      for (unsigned i = 0; i < n && !found; i++) found = find(children[i], name);
-      if (children) XFree(children);
-    }
-    return found;
-  }
   // The show's window, mapped; 0 if there is none.
-  Window show_window(void) { return find(DefaultRootWindow(dpy), "mode13"); }
+  Window show_window(void) { return find_shown_window(dpy, DefaultRootWindow(dpy), "mode13"); }
 };
 
 struct geometry {
