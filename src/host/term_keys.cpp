@@ -21,30 +21,24 @@ static bool plain_key(unsigned char c, player_command *out) {
   }
 }
 
-// The key of a whole sequence: ESC [ params final, or ESC O final (the keypad's application mode).
+// The key of a whole sequence: ESC [ params final, or ESC O final (the keypad's application mode). The
+// arrows and Home are the same in both; F1 is ESC O P, the rest ESC [ number ~. Modifiers (ESC [ 1 ; 5 C)
+// are read past: the final names the key, or for ~ the number before them.
 static bool sequence_key(const char *seq, int len, player_command *out) {
-  char final = seq[len - 1];
-  if (seq[1] == 'O') {
-    switch (final) {
-      case 'A': *out = PLAYER_SEEK_ON_5; return true;
-      case 'B': *out = PLAYER_SEEK_BACK_5; return true;
-      case 'C': *out = PLAYER_SEEK_ON_1; return true;
-      case 'D': *out = PLAYER_SEEK_BACK_1; return true;
-      case 'H': *out = PLAYER_HOME; return true;
-      case 'P': *out = PLAYER_HELP; return true;
-      default: return false;
-    }
-  }
-  // Modifiers (ESC [ 1 ; 5 C) are read past: the number before them names the key.
-  int number = std::atoi(seq + 2);
-  switch (final) {
+  const bool keypad = seq[1] == 'O';
+  switch (seq[len - 1]) {
     case 'A': *out = PLAYER_SEEK_ON_5; return true;
     case 'B': *out = PLAYER_SEEK_BACK_5; return true;
     case 'C': *out = PLAYER_SEEK_ON_1; return true;
     case 'D': *out = PLAYER_SEEK_BACK_1; return true;
     case 'H': *out = PLAYER_HOME; return true;
+    case 'P':
+      if (!keypad) return false;
+      *out = PLAYER_HELP;
+      return true;
     case '~':
-      switch (number) {
+      if (keypad) return false;
+      switch (std::atoi(seq + 2)) {
         case 1: case 7: *out = PLAYER_HOME; return true;
         case 5: *out = PLAYER_PREVIOUS_PART; return true;
         case 6: *out = PLAYER_NEXT_PART; return true;

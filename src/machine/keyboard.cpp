@@ -15,6 +15,14 @@ static bool given_back;        // the saved settings were put back while the sho
 static int pending = -1;       // a key read ahead by key_waiting
 static bool quiet;
 
+// Keys one at a time as they are typed, not echoed.
+static termios raw_from(termios settings) {
+  settings.c_lflag &= ~tcflag_t(ICANON | ECHO);
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  return settings;
+}
+
 // The terminal gets its settings back whichever way the program ends.
 static int restore_terminal(int status) {
   kbd_shutdown();
@@ -50,10 +58,7 @@ static void on_stop(bool stopping) {
     termios now;
     if (tcgetattr(STDIN_FILENO, &now) != 0) return;
     saved = now;
-    raw = saved;
-    raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    raw = raw_from(saved);
   }
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
   terminal_changed = true;
@@ -62,10 +67,7 @@ static void on_stop(bool stopping) {
 
 void kbd_init(void) {
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
-  raw = saved;
-  raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  raw = raw_from(saved);
   // TCSANOW, not TCSAFLUSH: a key typed before the start must still be there for the check.
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
   terminal_changed = true;
