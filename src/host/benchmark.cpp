@@ -20,6 +20,7 @@
 #include "show/show.h"
 
 enum { MAX_REPEAT = 1000, BENCH_SCENES = 6 };
+static const double WARM_UP_MS = 100;
 
 // The rotozoom's angles as the show steps them, so that it draws by frame number like the others.
 static float rotozoom_angles[ROTOZOOM_FRAMES];
@@ -183,9 +184,16 @@ int benchmark_run(void) {
   int n_runs = 0;
   runs[n_runs++].threads = 1;
   if (host_opt.threads > 1) runs[n_runs++].threads = host_opt.threads;
-  // The thread counts take turns, so that a busy moment of the machine falls on both alike.
-  for (int r = 0; r < repeat; r++)
-    for (int t = 0; t < n_runs; t++) measure(&runs[t], r);
+  // Each thread count's runs follow one another, after untimed runs of at least WARM_UP_MS. Processors
+  // that have been idle for a while come back slow (on this kind of shared, virtual machine a run at 15
+  // threads just after a 50 ms pause took two to three times as long, all through, as the next ones), so
+  // runs that took turns with another thread count measured that more than the computing.
+  for (int t = 0; t < n_runs; t++) {
+    const double warm_until = monotonic_ms() + WARM_UP_MS;
+    do measure(&runs[t], 0);
+    while (monotonic_ms() < warm_until);
+    for (int r = 0; r < repeat; r++) measure(&runs[t], r);
+  }
   char processor[256];
   processor_name(processor, sizeof processor);
   if (host_opt.json)
