@@ -397,6 +397,24 @@ TEST_F(WindowTest, SceneFrameOnScreenIsTheTracesFrame) {
   EXPECT_FALSE(run.signalled()) << "killed by the signal, not ended by the show";
 }
 
+// An X server without DRI (Xvfb is one) has no GPU behind its OpenGL: the window goes straight to its own
+// scaling, without loading OpenGL to find that out. Named in SDL_RENDER_DRIVER, OpenGL is still taken.
+TEST_F(WindowTest, NoOpenGLIsStartedWhereNoGPUCanBeReached) {
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "SDL_RENDER_DRIVER=opengl" : "default");
+    std::vector<std::string> env = {server->env()};
+    if (named) env.push_back("SDL_RENDER_DRIVER=opengl");
+    traced_run show({"--data", data}, env, false);
+    ASSERT_TRUE(show.run.wait_line("picture ")) << show.run.err();
+    std::vector<uint8_t> bytes = read_file("/proc/" + std::to_string(show.run.pid()) + "/maps");
+    std::string maps(bytes.begin(), bytes.end());
+    ASSERT_FALSE(maps.empty());
+    EXPECT_EQ(maps.find("libGLX") != std::string::npos, named);
+    show.run.signal(SIGTERM);
+    ASSERT_TRUE(show.run.wait_exit(3000ms));
+  }
+}
+
 #endif  // MODE13_HAVE_X11
 
 struct choice_case {

@@ -154,9 +154,29 @@ static void settle_x11(void) {
   x11_display = nullptr;
   x11_window = 0;
 }
+
+// OpenGL on an X server can reach a GPU only through DRI (Mesa's drivers) or NVIDIA's own GLX. Without
+// them (Xvfb, a VNC server) it is Mesa's llvmpipe, which renders_in_software would turn down anyway, after
+// costing a tenth of a second of CPU and a third of a second before the first frame to start.
+static bool x11_gl_may_reach_a_gpu(void) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  void *xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return true;
+  auto query = reinterpret_cast<Bool (*)(Display *, const char *, int *, int *, int *)>(dlsym(xlib, "XQueryExtension"));
+  bool may = !query;
+  for (const char *name : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode, event, error;
+    if (query && query(info.info.x11.display, name, &opcode, &event, &error)) may = true;
+  }
+  dlclose(xlib);
+  return may;
+}
 #else
 static void guard_x11(void) {}
 static void settle_x11(void) {}
+static bool x11_gl_may_reach_a_gpu(void) { return true; }
 #endif
 
 // The largest rectangle of the picture's shape inside a w x h output, centred.
@@ -206,6 +226,7 @@ static SDL_Renderer *make_renderer(void) {
   Uint32 vsync = host_opt.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   const char *named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (named && *named) return SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE | vsync);
+  if (!x11_gl_may_reach_a_gpu()) return nullptr;
   SDL_Renderer *r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
   if (r && renders_in_software(r)) {
     SDL_DestroyRenderer(r);
