@@ -36,8 +36,15 @@
 // The slot between the two threads, guarded by slot_lock.
 static pthread_mutex_t slot_lock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t slot_changed;  // on the monotonic clock: made in sdl_open
-static uint8_t slot_pixels[VGA_PIXELS];
-static uint8_t slot_dac[VGA_DAC_BYTES];
+// A frame as the show handed it over. Three of them go round: the slot the show's thread fills, the one
+// the window shows, and the one the window's surface was last painted from, so that none is ever copied
+// on this side.
+struct picture {
+  uint8_t pixels[VGA_PIXELS];
+  uint8_t dac[VGA_DAC_BYTES];
+};
+static picture pictures[3];
+static picture *slot = &pictures[0];
 static uint64_t slot_frames;  // frames handed over so far
 enum window_state { WINDOW_STARTING, WINDOW_UP, WINDOW_FAILED };
 static window_state state;
@@ -64,13 +71,11 @@ static int cpu_w, cpu_h;             // the rectangle the taps were made for
 static SDL_Texture *frame_texture;   // 320x200 ARGB, filled from the indices and the palette
 static SDL_Texture *scaled_texture;  // the integer multiple that the sharp scaling draws through
 static int scaled_w, scaled_h;
-static uint8_t shown_pixels[VGA_PIXELS];
-static uint8_t shown_dac[VGA_DAC_BYTES];
+static picture *shown = &pictures[1];
 // The CPU path: what the window's surface holds already, scaled. Null after a resize, when it holds nothing.
 static SDL_Surface *painted_surface;
 static SDL_Rect painted_rect;
-static uint8_t painted_pixels[VGA_PIXELS];
-static uint8_t painted_dac[VGA_DAC_BYTES];
+static const picture *painted = &pictures[2];
 static overlay_state overlay;  // what the player has to say over the picture, as last taken
 static uint64_t overlay_version;
 static overlay_layout overlay_drawn;
@@ -332,7 +337,7 @@ static void window_down(void) {
 // The palette as 32-bit colours.
 static void palette_colours(uint32_t *argb) {
   for (int i = 0; i < 256; i++) {
-    const uint8_t *e = shown_dac + 3 * i;
+    const uint8_t *e = shown->dac + 3 * i;
     argb[i] = 0xFF000000u | uint32_t(dac_to_8bit(e[0])) << 16 | uint32_t(dac_to_8bit(e[1])) << 8 | dac_to_8bit(e[2]);
   }
 }
@@ -345,7 +350,7 @@ static void fill_frame_texture(void) {
   if (SDL_LockTexture(frame_texture, nullptr, &texels, &pitch) != 0) return;
   for (int y = 0; y < VGA_HEIGHT; y++) {
     uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(texels) + y * pitch);
-    const uint8_t *src = shown_pixels + y * VGA_WIDTH;
+    const uint8_t *src = shown->pixels + y * VGA_WIDTH;
     for (int x = 0; x < VGA_WIDTH; x++) row[x] = argb[src[x]];
   }
   SDL_UnlockTexture(frame_texture);
@@ -374,8 +379,7 @@ static void draw_cpu(void) {
   SDL_Rect dst = picture_rect(surface->w, surface->h);
   if (dst.w > 16384 || dst.h > 16384) return;
   if (surface == painted_surface && SDL_RectEquals(&dst, &painted_rect) &&
-      std::memcmp(painted_pixels, shown_pixels, sizeof painted_pixels) == 0 &&
-      std::memcmp(painted_dac, shown_dac, sizeof painted_dac) == 0) {
+      (painted == shown || std::memcmp(painted, shown, sizeof *shown) == 0)) {
     SDL_UpdateWindowSurface(window);
     return;
   }
@@ -407,7 +411,7 @@ static void draw_cpu(void) {
     if (b.w > 0 && b.h > 0) SDL_FillRect(canvas, &b, black);
   if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return;
   uint8_t *origin = static_cast<uint8_t *>(canvas->pixels) + dst.y * canvas->pitch + dst.x * 4;
-  scale_frame(shown_pixels, argb, cpu_cols, dst.w, cpu_rows, dst.h, reinterpret_cast<uint32_t *>(origin),
+  scale_frame(shown->pixels, argb, cpu_cols, dst.w, cpu_rows, dst.h, reinterpret_cast<uint32_t *>(origin),
               canvas->pitch);
   // The player's overlay goes over the scaled picture, never into the frame itself.
   overlay_lay_out(overlay, dst.w, dst.h, &overlay_drawn);
@@ -423,8 +427,7 @@ static void draw_cpu(void) {
   SDL_UpdateWindowSurface(window);
   painted_surface = surface;
   painted_rect = dst;
-  std::memcpy(painted_pixels, shown_pixels, sizeof painted_pixels);
-  std::memcpy(painted_dac, shown_dac, sizeof painted_dac);
+  painted = shown;
 }
 
 // One overlay image as a texture of its own, made again when its size changes, drawn blended at (x, y).
@@ -693,8 +696,10 @@ static void window_run(void) {
     }
     stop = stop_asked;
     if (slot_frames != drawn) {
-      std::memcpy(shown_pixels, slot_pixels, sizeof shown_pixels);
-      std::memcpy(shown_dac, slot_dac, sizeof shown_dac);
+      // The slot becomes the one shown, and the show's thread fills the one neither shown nor painted next.
+      shown = slot;
+      for (picture &p : pictures)
+        if (&p != shown && &p != painted) slot = &p;
       drawn = slot_frames;
       new_frame = true;
     }
@@ -734,8 +739,8 @@ static void end_window_thread(void) {
 // Hands pixels and palette to the window thread.
 static void hand_over(const uint8_t *pixels, const uint8_t *dac) {
   pthread_mutex_lock(&slot_lock);
-  std::memcpy(slot_pixels, pixels, sizeof slot_pixels);
-  std::memcpy(slot_dac, dac, sizeof slot_dac);
+  std::memcpy(slot->pixels, pixels, sizeof slot->pixels);
+  std::memcpy(slot->dac, dac, sizeof slot->dac);
   slot_frames++;
   pthread_cond_broadcast(&slot_changed);
   pthread_mutex_unlock(&slot_lock);
@@ -758,8 +763,7 @@ static bool sdl_open(void) {
     overlay_on_change(wake_window);
     made = true;
   }
-  std::memset(slot_pixels, 0, sizeof slot_pixels);
-  std::memset(slot_dac, 0, sizeof slot_dac);
+  std::memset(pictures, 0, sizeof pictures);
   slot_frames = 0;
   // Signals are for the show's thread: it alone may end the process.
   sigset_t blocked, old;
