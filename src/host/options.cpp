@@ -39,7 +39,7 @@ static const char usage[] =
     "                  FILE.mkv lossless at 320x200 (FFV1, FLAC), FILE.mp4 sharp-scaled (H.264, AAC)\n"
     "  --record-size WxH  frame size of an .mp4 recording (default 1280x960)\n"
     "  --wav FILE      render the soundtrack as the show plays it to a WAV file, offline\n"
-    "  --threads N     compute each frame on N threads (default: all cores; 2 for a live show)\n"
+    "  --threads N     compute each frame on N threads (default: all cores; 1 for a paced live show)\n"
     "  --benchmark     time the tables and every scene's frames at 1 thread and at --threads,\n"
     "                  computed only (nothing shown, played or written), and print the figures\n"
     "  --repeat N      --benchmark: runs of everything, for the median and the best (default 5)\n"
@@ -301,7 +301,9 @@ void parse_command_line(int argc, char **argv) {
   // A recording is made offline: show time is virtual, nothing is shown or played aloud.
   check_display(display, host_opt.recording());
   if (host_opt.recording()) host_opt.headless = true;
-  // Offline, the frames come as fast as they are computed; live, one is due every 14 ms anyway.
+  // Offline or unpaced, the frames come as fast as they are computed. Paced, one is due every 14 ms and
+  // takes a tenth of a millisecond on one thread: a second thread only adds its hand-overs (measured in a
+  // window at 70 fps, 0.45 % of a core more than one thread).
   const int cores = cpu_cores() < ROWS_MAX_THREADS ? cpu_cores() : int(ROWS_MAX_THREADS);
-  if (!host_opt.threads) host_opt.threads = host_opt.benchmark || host_opt.headless ? cores : (cores < 2 ? cores : 2);
+  if (!host_opt.threads) host_opt.threads = host_opt.benchmark || host_opt.headless || host_opt.unpaced ? cores : 1;
 }
