@@ -109,8 +109,22 @@ __attribute__((target("avx2"))) static void mix_rows_avx2(const uint32_t *a, con
   stream_row(out, n, mixed_pixels{a, b, w, _mm256_set1_epi16(int16_t(256 - w)), _mm256_set1_epi16(int16_t(w))});
 }
 
+// Most of a frame's rows are copies: four vectors a step, so that the loop's own count and test do not
+// outnumber the loads and stores.
 __attribute__((target("avx2"))) static void copy_row_avx2(const uint32_t *a, int n, uint32_t *out) {
-  stream_row(out, n, copied_pixels{a});
+  int k = 0;
+  for (; k < n && (reinterpret_cast<uintptr_t>(out + k) & 31); k++) out[k] = a[k];
+  for (; k + 32 <= n; k += 32) {
+    const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + k));
+    const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + k + 8));
+    const __m256i p2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + k + 16));
+    const __m256i p3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + k + 24));
+    _mm256_stream_si256(reinterpret_cast<__m256i *>(out + k), p0);
+    _mm256_stream_si256(reinterpret_cast<__m256i *>(out + k + 8), p1);
+    _mm256_stream_si256(reinterpret_cast<__m256i *>(out + k + 16), p2);
+    _mm256_stream_si256(reinterpret_cast<__m256i *>(out + k + 24), p3);
+  }
+  stream_row(out + k, n - k, copied_pixels{a + k});
 }
 
 // The mixed columns of a row eight at a time: both colours gathered from the row's 320, mixed as mix()
@@ -202,6 +216,168 @@ __attribute__((target("avx2"))) static void scale_row_grouped(const uint8_t *src
 }
 #endif
 
+#if defined(__x86_64__)
+// Where no column is blended (whole multiples, nearest), every output column is one source pixel's colour,
+// and eight neighbouring columns never reach past eight neighbouring pixels: a row is eight columns a
+// permutation, from the row's 320 colours. A blended row is mixed at source width first, where it has a
+// quarter of the pixels or fewer: with scaled_a[j] = colour_a[x(j)] the byte-wise mix of the scaled rows
+// is the scaled mix of the colours, bit for bit.
+//
+// The groups start at column `lead`, where a row of the window reaches a 32-byte boundary, so that a
+// blended row is permuted straight into the window with aligned non-temporal stores; the columns before
+// the first group and after the last are done one by one (at most seven each).
+enum { COLOUR_ROW = VGA_WIDTH + 8 };  // the row's colours and a pad past the last: loads of eight never leave it
+struct expansion {
+  int out_w, lead, n_groups;
+  int n_loose;
+  uint16_t loose_col[16], loose_src[16];
+};
+static expansion expand;
+static __m256i expand_idx[MAX_ROW / 8];
+static int32_t expand_base[MAX_ROW / 8];
+
+// False if some eight columns are blended or reach further than eight pixels (a reduction).
+__attribute__((target("avx2"))) static bool plan_expansion(const scale_tap *cols, int out_w, int lead) {
+  if (lead > out_w) lead = out_w;
+  expand.out_w = out_w;
+  expand.lead = lead;
+  expand.n_groups = (out_w - lead) / 8;
+  expand.n_loose = 0;
+  for (int j = 0; j < out_w; j++) {
+    if (cols[j].w) return false;
+    if (j < lead || j >= lead + 8 * expand.n_groups) {
+      expand.loose_col[expand.n_loose] = uint16_t(j);
+      expand.loose_src[expand.n_loose++] = cols[j].a;
+    }
+  }
+  for (int g = 0; g < expand.n_groups; g++) {
+    const scale_tap *c = cols + lead + 8 * g;
+    alignas(32) int32_t idx[8];
+    for (int i = 0; i < 8; i++) {
+      if (c[i].a < c[0].a || c[i].a - c[0].a > 7) return false;
+      idx[i] = c[i].a - c[0].a;
+    }
+    expand_idx[g] = _mm256_load_si256(reinterpret_cast<const __m256i *>(idx));
+    expand_base[g] = c[0].a;
+  }
+  return true;
+}
+
+// The 320 colours of a source row, eight indices looked up at once.
+__attribute__((target("avx2"))) static void look_up_row_avx2(const uint8_t *src, const uint32_t *argb,
+                                                             uint32_t *colour) {
+  for (int x = 0; x < VGA_WIDTH; x += 8) {
+    const __m256i idx = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(src + x)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(colour + x),
+                        _mm256_i32gather_epi32(reinterpret_cast<const int *>(argb), idx, 4));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i *>(colour + VGA_WIDTH), _mm256_set1_epi32(int(colour[VGA_WIDTH - 1])));
+}
+
+__attribute__((target("avx2"), always_inline)) static inline __m256i expand_group(const uint32_t *colour, int g) {
+  return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(colour + expand_base[g])),
+                                     expand_idx[g]);
+}
+
+// A row of colours spread over the output columns, into the cache.
+__attribute__((target("avx2"))) static void expand_row_avx2(const uint32_t *colour, uint32_t *out) {
+  uint32_t *o = out + expand.lead;
+  for (int g = 0; g < expand.n_groups; g++)
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(o + 8 * g), expand_group(colour, g));
+  for (int k = 0; k < expand.n_loose; k++) out[expand.loose_col[k]] = colour[expand.loose_src[k]];
+}
+
+// The same spread streamed straight into K rows of the window that show it alike (a source row's copies):
+// each eight columns permuted once and stored K times, two groups a step so that every row gets whole
+// 64-byte lines in turn. The groups of every row start 32-byte aligned.
+template <int K>
+__attribute__((target("avx2"))) static void stream_rows_avx2(const uint32_t *colour, uint32_t *out,
+                                                             ptrdiff_t pitch_px) {
+  // Locals, not the plan's globals: the compiler cannot tell the window's pixels from them and would read
+  // them again after every store.
+  const __m256i *idx = expand_idx;
+  const int32_t *base = expand_base;
+  const int n_groups = expand.n_groups;
+  char *o[K];
+  for (int r = 0; r < K; r++) o[r] = reinterpret_cast<char *>(out + r * pitch_px + expand.lead);
+  ptrdiff_t at = 0;  // bytes into each row's groups
+  int g = 0;
+  for (; g + 2 <= n_groups; g += 2, at += 64) {
+    const __m256i v0 = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(colour + base[g])), idx[g]);
+    const __m256i v1 = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(colour + base[g + 1])), idx[g + 1]);
+    for (int r = 0; r < K; r++) {
+      _mm256_stream_si256(reinterpret_cast<__m256i *>(o[r] + at), v0);
+      _mm256_stream_si256(reinterpret_cast<__m256i *>(o[r] + at + 32), v1);
+    }
+  }
+  if (g < n_groups) {
+    const __m256i v = expand_group(colour, g);
+    for (int r = 0; r < K; r++) _mm256_stream_si256(reinterpret_cast<__m256i *>(o[r] + at), v);
+  }
+  for (int r = 0; r < K; r++)
+    for (int k = 0; k < expand.n_loose; k++) out[r * pitch_px + expand.loose_col[k]] = colour[expand.loose_src[k]];
+}
+
+// Two rows of colours mixed as mix_rows_avx2 mixes scaled rows, pad included.
+__attribute__((target("avx2"))) static void mix_colours_avx2(const uint32_t *a, const uint32_t *b, unsigned w,
+                                                             uint32_t *out) {
+  const mixed_pixels m{a, b, w, _mm256_set1_epi16(int16_t(256 - w)), _mm256_set1_epi16(int16_t(w))};
+  for (int k = 0; k < COLOUR_ROW; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k), m.eight(k));
+}
+
+enum { MAX_ALIKE = 6 };  // rows streamed together: a pointer each, and the loop's own, stay in registers
+
+// The whole frame where plan_expansion holds: two source rows' colours kept, as scale_frame keeps its
+// scaled rows; a run of copies of one row streamed together, a blended row mixed at source width.
+__attribute__((target("avx2"))) static void expand_frame_avx2(const uint8_t *pixels, const uint32_t *argb,
+                                                              const scale_tap *rows, int out_h, uint32_t *dst,
+                                                              int pitch, uint32_t *spare) {
+  alignas(32) static uint32_t colour[2][COLOUR_ROW], mixed[COLOUR_ROW];
+  int cached[2] = {-1, -1};
+  auto colours = [&](int y) -> const uint32_t * {
+    for (int s = 0; s < 2; s++)
+      if (cached[s] == y) return colour[s];
+    const int s = cached[0] < cached[1] ? 0 : 1;
+    look_up_row_avx2(pixels + y * VGA_WIDTH, argb, colour[s]);
+    cached[s] = y;
+    return colour[s];
+  };
+  // With a pitch that moves the rows' alignment (or unaligned pixels), each row goes through a spare
+  // cache row and is streamed as a copy is.
+  const bool aligned = !(reinterpret_cast<uintptr_t>(dst + expand.lead) & 31) && !(pitch & 31);
+  const ptrdiff_t pitch_px = pitch / 4;
+  for (int i = 0; i < out_h;) {
+    uint32_t *out = reinterpret_cast<uint32_t *>(reinterpret_cast<uint8_t *>(dst) + int64_t(i) * pitch);
+    const scale_tap r = rows[i];
+    const uint32_t *top = colours(r.a), *row = top;
+    int alike = 1;
+    if (r.w) {
+      mix_colours_avx2(top, colours(r.b), r.w, mixed);
+      row = mixed;
+    } else {
+      while (i + alike < out_h && alike < MAX_ALIKE && !rows[i + alike].w && rows[i + alike].a == r.a) alike++;
+    }
+    i += alike;
+    if (!aligned) {
+      expand_row_avx2(row, spare);
+      for (int k = 0; k < alike; k++)
+        copy_row_avx2(spare, expand.out_w, reinterpret_cast<uint32_t *>(reinterpret_cast<uint8_t *>(out) + int64_t(k) * pitch));
+      continue;
+    }
+    switch (alike) {
+      case 1: stream_rows_avx2<1>(row, out, pitch_px); break;
+      case 2: stream_rows_avx2<2>(row, out, pitch_px); break;
+      case 3: stream_rows_avx2<3>(row, out, pitch_px); break;
+      case 4: stream_rows_avx2<4>(row, out, pitch_px); break;
+      case 5: stream_rows_avx2<5>(row, out, pitch_px); break;
+      default: stream_rows_avx2<MAX_ALIKE>(row, out, pitch_px); break;
+    }
+  }
+}
+#endif
+
 static void scale_row(const uint8_t *src, const uint32_t *argb, const int *run_start, const mixed_columns &mixed,
                       uint32_t *row) {
   uint32_t colour[VGA_WIDTH];
@@ -262,6 +438,11 @@ void scale_frame(const uint8_t *pixels, const uint32_t *argb, const scale_tap *c
   // Columns of whole multiples alone (no blends) are runs of one colour: filling them is cheaper than
   // the grouped path's permutations and multiplies.
   const bool grouped = avx2 && n_mixed && plan_column_groups(cols, out_w);
+  if (avx2 && !n_mixed && plan_expansion(cols, out_w, int((32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31) / 4)) {
+    expand_frame_avx2(pixels, argb, rows, out_h, dst, pitch, cache[0]);
+    _mm_sfence();
+    return;
+  }
 #endif
   // The columns' a never decrease: source pixel x starts at the first column whose a reaches it.
   for (int x = 0, j = 0; x <= VGA_WIDTH; x++) {
