@@ -1,7 +1,9 @@
 #include "scale.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "cpu.h"
 #include "vga.h"
@@ -226,11 +228,13 @@ __attribute__((target("avx2"))) static void scale_row_grouped(const uint8_t *src
 // The groups start at column `lead`, where a row of the window reaches a 32-byte boundary, so that a
 // blended row is permuted straight into the window with aligned non-temporal stores; the columns before
 // the first group and after the last are done one by one (at most seven each).
-enum { COLOUR_ROW = VGA_WIDTH + 8 };  // the row's colours and a pad past the last: loads of eight never leave it
+enum { COLOUR_ROW = VGA_WIDTH + 8 };
+enum { MIN_MULTIPLE = 2, MAX_MULTIPLE = 8 };  // the whole multiples with their own loop: M permutations in registers  // the row's colours and a pad past the last: loads of eight never leave it
 struct expansion {
   int out_w, lead, n_groups;
   int n_loose;
   uint16_t loose_col[16], loose_src[16];
+  int multiple;  // m where column j shows pixel j / m, rows start aligned and m is one with its own loop; or 0
 };
 static expansion expand;
 static __m256i expand_idx[MAX_ROW / 8];
@@ -259,6 +263,13 @@ __attribute__((target("avx2"))) static bool plan_expansion(const scale_tap *cols
     }
     expand_idx[g] = _mm256_load_si256(reinterpret_cast<const __m256i *>(idx));
     expand_base[g] = c[0].a;
+  }
+  const int m = out_w / VGA_WIDTH;
+  expand.multiple = 0;
+  if (lead == 0 && out_w == m * VGA_WIDTH && m >= MIN_MULTIPLE && m <= MAX_MULTIPLE) {
+    expand.multiple = m;
+    for (int j = 0; j < out_w; j++)
+      if (cols[j].a != j / m) expand.multiple = 0;
   }
   return true;
 }
@@ -327,7 +338,50 @@ __attribute__((target("avx2"))) static void mix_colours_avx2(const uint32_t *a, 
   for (int k = 0; k < COLOUR_ROW; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k), m.eight(k));
 }
 
-enum { MAX_ALIKE = 6 };  // rows streamed together: a pointer each, and the loop's own, stay in registers
+// A whole multiple M: every eight source pixels, one load, make M groups by the same M permutations
+// (group p's column i shows pixel (8p + i) / M of the eight), kept in registers for the whole row; each
+// of the K rows then gets its 32 M bytes in one go.
+template <int M, int K>
+__attribute__((target("avx2"))) static void stream_multiple_avx2(const uint32_t *colour, uint32_t *out,
+                                                                 ptrdiff_t pitch_px) {
+  __m256i idx[M];
+  for (int p = 0; p < M; p++) {
+    alignas(32) int32_t lanes[8];
+    for (int i = 0; i < 8; i++) lanes[i] = (8 * p + i) / M;
+    idx[p] = _mm256_load_si256(reinterpret_cast<const __m256i *>(lanes));
+  }
+  char *o[K];
+  for (int r = 0; r < K; r++) o[r] = reinterpret_cast<char *>(out + r * pitch_px);
+  ptrdiff_t at = 0;
+  for (int x = 0; x < VGA_WIDTH; x += 8, at += 32 * M) {
+    const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(colour + x));
+    __m256i v[M];
+    for (int p = 0; p < M; p++) v[p] = _mm256_permutevar8x32_epi32(eight, idx[p]);
+    for (int r = 0; r < K; r++)
+      for (int p = 0; p < M; p++) _mm256_stream_si256(reinterpret_cast<__m256i *>(o[r] + at + 32 * p), v[p]);
+  }
+}
+
+enum { MAX_ALIKE = 8 };  // rows streamed together: a pointer each, and the loop's own, stay in registers
+typedef void stream_fn(const uint32_t *colour, uint32_t *out, ptrdiff_t pitch_px);
+
+template <int M, int... K>
+static constexpr void fill_stream_table(stream_fn **row, std::integer_sequence<int, K...>) {
+  if constexpr (M)
+    ((row[K] = stream_multiple_avx2<M, K + 1>), ...);
+  else
+    ((row[K] = stream_rows_avx2<K + 1>), ...);
+}
+template <int... M>
+static constexpr auto make_stream_table(std::integer_sequence<int, M...>) {
+  std::array<std::array<stream_fn *, MAX_ALIKE>, sizeof...(M) + 1> t{};
+  fill_stream_table<0>(t[0].data(), std::make_integer_sequence<int, MAX_ALIKE>());
+  ((fill_stream_table<M + MIN_MULTIPLE>(t[M + 1].data(), std::make_integer_sequence<int, MAX_ALIKE>())), ...);
+  return t;
+}
+// [0] the planned groups, [m - MIN_MULTIPLE + 1] a whole multiple m; then K - 1 rows alike.
+static const auto stream_table =
+    make_stream_table(std::make_integer_sequence<int, MAX_MULTIPLE - MIN_MULTIPLE + 1>());
 
 // The whole frame where plan_expansion holds: two source rows' colours kept, as scale_frame keeps its
 // scaled rows; a run of copies of one row streamed together, a blended row mixed at source width.
@@ -348,6 +402,7 @@ __attribute__((target("avx2"))) static void expand_frame_avx2(const uint8_t *pix
   // cache row and is streamed as a copy is.
   const bool aligned = !(reinterpret_cast<uintptr_t>(dst + expand.lead) & 31) && !(pitch & 31);
   const ptrdiff_t pitch_px = pitch / 4;
+  stream_fn *const *streams = stream_table[expand.multiple ? expand.multiple - MIN_MULTIPLE + 1 : 0].data();
   for (int i = 0; i < out_h;) {
     uint32_t *out = reinterpret_cast<uint32_t *>(reinterpret_cast<uint8_t *>(dst) + int64_t(i) * pitch);
     const scale_tap r = rows[i];
@@ -360,20 +415,14 @@ __attribute__((target("avx2"))) static void expand_frame_avx2(const uint8_t *pix
       while (i + alike < out_h && alike < MAX_ALIKE && !rows[i + alike].w && rows[i + alike].a == r.a) alike++;
     }
     i += alike;
+    stream_fn *const stream = streams[alike - 1];
     if (!aligned) {
       expand_row_avx2(row, spare);
       for (int k = 0; k < alike; k++)
         copy_row_avx2(spare, expand.out_w, reinterpret_cast<uint32_t *>(reinterpret_cast<uint8_t *>(out) + int64_t(k) * pitch));
       continue;
     }
-    switch (alike) {
-      case 1: stream_rows_avx2<1>(row, out, pitch_px); break;
-      case 2: stream_rows_avx2<2>(row, out, pitch_px); break;
-      case 3: stream_rows_avx2<3>(row, out, pitch_px); break;
-      case 4: stream_rows_avx2<4>(row, out, pitch_px); break;
-      case 5: stream_rows_avx2<5>(row, out, pitch_px); break;
-      default: stream_rows_avx2<MAX_ALIKE>(row, out, pitch_px); break;
-    }
+    stream(row, out, pitch_px);
   }
 }
 #endif
