@@ -80,23 +80,26 @@ __attribute__((target("avx2"), always_inline)) static inline void stream_row(uin
   for (; k < n; k++) out[k] = pixels.one(k);
 }
 
-// The same sums, 32 bytes a step in 16-bit lanes; none exceeds 255 * 256, so none wraps.
+// The same sums, 32 bytes a step, by one multiply-add of each byte pair: with a and b taken as signed
+// (less 128), a * (256 - w) + b * w less 128 * 256 lies in [-32768, 32512], a 16-bit lane without
+// saturation, and adding the 128 back after the shift is flipping the top bit of the byte. Row weights
+// lie in 1..255 (a weight of 0 is a copy), so both fit the multiply-add's unsigned bytes.
 struct mixed_pixels {
   const uint32_t *a, *b;
   unsigned w;
-  __m256i wa, wb;
+  __m256i weights, flip;  // (256 - w, w) in every 16-bit lane; 0x80 in every byte
   uint32_t one(int k) const { return mix(a[k], b[k], w); }
   __attribute__((target("avx2"))) __m256i eight(int k) const {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + k));
-    const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + k));
-    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), wa),
-                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), wb));
-    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), wa),
-                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), wb));
-    return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+    const __m256i pa = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + k)), flip);
+    const __m256i pb = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + k)), flip);
+    const __m256i lo = _mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(pa, pb));
+    const __m256i hi = _mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(pa, pb));
+    return _mm256_xor_si256(_mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)), flip);
   }
 };
+__attribute__((target("avx2"))) static mixed_pixels mixing(const uint32_t *a, const uint32_t *b, unsigned w) {
+  return mixed_pixels{a, b, w, _mm256_set1_epi16(int16_t(w << 8 | (256 - w))), _mm256_set1_epi8(int8_t(0x80))};
+}
 
 struct copied_pixels {
   const uint32_t *a;
@@ -108,7 +111,7 @@ struct copied_pixels {
 
 __attribute__((target("avx2"))) static void mix_rows_avx2(const uint32_t *a, const uint32_t *b, unsigned w, int n,
                                                           uint32_t *out) {
-  stream_row(out, n, mixed_pixels{a, b, w, _mm256_set1_epi16(int16_t(256 - w)), _mm256_set1_epi16(int16_t(w))});
+  stream_row(out, n, mixing(a, b, w));
 }
 
 // Most of a frame's rows are copies: four vectors a step, so that the loop's own count and test do not
@@ -334,7 +337,7 @@ __attribute__((target("avx2"))) static void stream_rows_avx2(const uint32_t *col
 // Two rows of colours mixed as mix_rows_avx2 mixes scaled rows, pad included.
 __attribute__((target("avx2"))) static void mix_colours_avx2(const uint32_t *a, const uint32_t *b, unsigned w,
                                                              uint32_t *out) {
-  const mixed_pixels m{a, b, w, _mm256_set1_epi16(int16_t(256 - w)), _mm256_set1_epi16(int16_t(w))};
+  const mixed_pixels m = mixing(a, b, w);
   for (int k = 0; k < COLOUR_ROW; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k), m.eight(k));
 }
 
@@ -471,33 +474,58 @@ void scale_frame(const uint8_t *pixels, const uint32_t *argb, const scale_tap *c
   static int32_t mix_a[MAX_ROW + 7], mix_b[MAX_ROW + 7];  // the tail of a last eight reads pixel 0
   static uint32_t mix_w[MAX_ROW + 7];
   static int run_start[VGA_WIDTH + 1];
+  // The window draws frame after frame with the same taps: what is made of them is kept until they change.
+  static scale_tap planned_cols[MAX_ROW];
+  static struct {
+    int out_w = -1, lead = -1;
+    cpu_path path;
+    int n_mixed;
+    bool grouped, expanded;
+  } plan;
   int cached[2] = {-1, -1};
   if (out_w > MAX_ROW) out_w = MAX_ROW;
-  int n_mixed = 0;
-  for (int j = 0; j < out_w; j++)
-    if (cols[j].w) {
-      mixed_cols[n_mixed] = uint16_t(j);
-      mix_a[n_mixed] = cols[j].a;
-      mix_b[n_mixed] = cols[j].b;
-      mix_w[n_mixed++] = cols[j].w;
-    }
-  const mixed_columns mixed = {mixed_cols, mix_a, mix_b, mix_w, n_mixed};
+  const cpu_path path = cpu_vector_path();
+  // Columns before the first 32-byte boundary of the first row.
+  const int lead = int((32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31) / 4;
+  if (out_w != plan.out_w || lead != plan.lead || path != plan.path ||
+      std::memcmp(cols, planned_cols, size_t(out_w) * sizeof *cols)) {
+    int n_mixed = 0;
+    for (int j = 0; j < out_w; j++)
+      if (cols[j].w) {
+        mixed_cols[n_mixed] = uint16_t(j);
+        mix_a[n_mixed] = cols[j].a;
+        mix_b[n_mixed] = cols[j].b;
+        mix_w[n_mixed++] = cols[j].w;
+      }
+    plan.n_mixed = n_mixed;
+    plan.grouped = plan.expanded = false;
 #if defined(__x86_64__)
-  const bool avx2 = cpu_vector_path() == CPU_AVX2;
-  // Columns of whole multiples alone (no blends) are runs of one colour: filling them is cheaper than
-  // the grouped path's permutations and multiplies.
-  const bool grouped = avx2 && n_mixed && plan_column_groups(cols, out_w);
-  if (avx2 && !n_mixed && plan_expansion(cols, out_w, int((32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31) / 4)) {
+    // Columns of whole multiples alone (no blends) are one colour each: permuted from the row's colours,
+    // cheaper than the grouped path's multiplies.
+    if (path == CPU_AVX2) {
+      plan.grouped = n_mixed && plan_column_groups(cols, out_w);
+      plan.expanded = !n_mixed && plan_expansion(cols, out_w, lead);
+    }
+#endif
+    // The columns' a never decrease: source pixel x starts at the first column whose a reaches it.
+    for (int x = 0, j = 0; x <= VGA_WIDTH; x++) {
+      while (j < out_w && cols[j].a < x) j++;
+      run_start[x] = j;
+    }
+    std::memcpy(planned_cols, cols, size_t(out_w) * sizeof *cols);
+    plan.out_w = out_w;
+    plan.lead = lead;
+    plan.path = path;
+  }
+  const mixed_columns mixed = {mixed_cols, mix_a, mix_b, mix_w, plan.n_mixed};
+#if defined(__x86_64__)
+  const bool avx2 = path == CPU_AVX2, grouped = plan.grouped;
+  if (plan.expanded) {
     expand_frame_avx2(pixels, argb, rows, out_h, dst, pitch, cache[0]);
     _mm_sfence();
     return;
   }
 #endif
-  // The columns' a never decrease: source pixel x starts at the first column whose a reaches it.
-  for (int x = 0, j = 0; x <= VGA_WIDTH; x++) {
-    while (j < out_w && cols[j].a < x) j++;
-    run_start[x] = j;
-  }
   auto scaled = [&](int y) -> const uint32_t * {
     for (int s = 0; s < 2; s++)
       if (cached[s] == y) return cache[s];
