@@ -344,9 +344,9 @@ __attribute__((target("avx2"))) static void mix_colours_avx2(const uint32_t *a, 
 // A whole multiple M: every eight source pixels, one load, make M groups by the same M permutations
 // (group p's column i shows pixel (8p + i) / M of the eight), kept in registers for the whole row; each
 // of the K rows then gets its 32 M bytes in one go.
-template <int M, int K>
-__attribute__((target("avx2"))) static void stream_multiple_avx2(const uint32_t *colour, uint32_t *out,
-                                                                 ptrdiff_t pitch_px) {
+template <int M, int K, typename Pixels>
+__attribute__((target("avx2"), always_inline)) static inline void stream_multiple(Pixels pixels, uint32_t *out,
+                                                                                 ptrdiff_t pitch_px) {
   __m256i idx[M];
   for (int p = 0; p < M; p++) {
     alignas(32) int32_t lanes[8];
@@ -357,13 +357,33 @@ __attribute__((target("avx2"))) static void stream_multiple_avx2(const uint32_t 
   for (int r = 0; r < K; r++) o[r] = reinterpret_cast<char *>(out + r * pitch_px);
   ptrdiff_t at = 0;
   for (int x = 0; x < VGA_WIDTH; x += 8, at += 32 * M) {
-    const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(colour + x));
+    const __m256i eight = pixels.eight(x);
     __m256i v[M];
     for (int p = 0; p < M; p++) v[p] = _mm256_permutevar8x32_epi32(eight, idx[p]);
     for (int r = 0; r < K; r++)
       for (int p = 0; p < M; p++) _mm256_stream_si256(reinterpret_cast<__m256i *>(o[r] + at + 32 * p), v[p]);
   }
 }
+
+template <int M, int K>
+__attribute__((target("avx2"))) static void stream_multiple_avx2(const uint32_t *colour, uint32_t *out,
+                                                                 ptrdiff_t pitch_px) {
+  stream_multiple<M, K>(copied_pixels{colour}, out, pitch_px);
+}
+
+// A blended row of a whole multiple: each eight colours mixed in registers and spread from there.
+template <int M>
+__attribute__((target("avx2"))) static void stream_multiple_mixed_avx2(const uint32_t *a, const uint32_t *b,
+                                                                       unsigned w, uint32_t *out) {
+  stream_multiple<M, 1>(mixing(a, b, w), out, 0);
+}
+typedef void stream_mixed_fn(const uint32_t *a, const uint32_t *b, unsigned w, uint32_t *out);
+template <int... M>
+static constexpr std::array<stream_mixed_fn *, sizeof...(M)> make_mixed_table(std::integer_sequence<int, M...>) {
+  return {stream_multiple_mixed_avx2<M + MIN_MULTIPLE>...};
+}
+static const auto stream_mixed_table =
+    make_mixed_table(std::make_integer_sequence<int, MAX_MULTIPLE - MIN_MULTIPLE + 1>());
 
 enum { MAX_ALIKE = 8 };  // rows streamed together: a pointer each, and the loop's own, stay in registers
 typedef void stream_fn(const uint32_t *colour, uint32_t *out, ptrdiff_t pitch_px);
@@ -412,7 +432,13 @@ __attribute__((target("avx2"))) static void expand_frame_avx2(const uint8_t *pix
     const uint32_t *top = colours(r.a), *row = top;
     int alike = 1;
     if (r.w) {
-      mix_colours_avx2(top, colours(r.b), r.w, mixed);
+      const uint32_t *bottom = colours(r.b);
+      if (aligned && expand.multiple) {
+        stream_mixed_table[expand.multiple - MIN_MULTIPLE](top, bottom, r.w, out);
+        i++;
+        continue;
+      }
+      mix_colours_avx2(top, bottom, r.w, mixed);
       row = mixed;
     } else {
       while (i + alike < out_h && alike < MAX_ALIKE && !rows[i + alike].w && rows[i + alike].a == r.a) alike++;
