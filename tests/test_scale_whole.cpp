@@ -76,8 +76,8 @@ TEST(ScaleWhole, EveryUnblendedSizeMatchesTheReferenceOnBothPathsWhereverTheRows
       fill_palette(kind, argb);
       for (const whole_case &c : cases)
         for (const placing &p : placings) {
-          SCOPED_TRACE(testing::Message() << cpu_path_name(path) << ", palette " << kind << ", mode " << c.mode
-                                          << ", " << c.w << "x" << c.h << ", " << p.name);
+          SCOPED_TRACE(testing::Message() << cpu_path_name(path) << ", palette " << kind << ", mode " << c.mode << ", "
+                                          << c.w << "x" << c.h << ", " << p.name);
           std::vector<scale_tap> cols(c.w), rows(c.h);
           scale_axis(c.mode, 320, c.w, cols.data());
           scale_axis(c.mode, 200, c.h, rows.data());

@@ -228,11 +228,12 @@ __attribute__((target("avx2"))) static void scale_row_grouped(const uint8_t *src
 // quarter of the pixels or fewer: with scaled_a[j] = colour_a[x(j)] the byte-wise mix of the scaled rows
 // is the scaled mix of the colours, bit for bit.
 //
-// The groups start at column `lead`, where a row of the window reaches a 32-byte boundary, so that a
-// blended row is permuted straight into the window with aligned non-temporal stores; the columns before
-// the first group and after the last are done one by one (at most seven each).
-enum { COLOUR_ROW = VGA_WIDTH + 8 };
-enum { MIN_MULTIPLE = 2, MAX_MULTIPLE = 8 };  // the whole multiples with their own loop: M permutations in registers  // the row's colours and a pad past the last: loads of eight never leave it
+// The groups start at column `lead`, where a row of the window reaches a 32-byte boundary, so that rows
+// are permuted straight into the window with aligned non-temporal stores, never through a cache row;
+// the columns before the first group and after the last are done one by one (at most seven each). A
+// source row's copies are streamed together from the same registers.
+enum { COLOUR_ROW = VGA_WIDTH + 8 };  // the row's colours and a pad past the last: loads of eight never leave it
+enum { MIN_MULTIPLE = 2, MAX_MULTIPLE = 8 };  // the whole multiples with a loop of their own
 struct expansion {
   int out_w, lead, n_groups;
   int n_loose;
@@ -317,8 +318,8 @@ __attribute__((target("avx2"))) static void stream_rows_avx2(const uint32_t *col
   ptrdiff_t at = 0;  // bytes into each row's groups
   int g = 0;
   for (; g + 2 <= n_groups; g += 2, at += 64) {
-    const __m256i v0 = _mm256_permutevar8x32_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(colour + base[g])), idx[g]);
+    const __m256i v0 =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(colour + base[g])), idx[g]);
     const __m256i v1 = _mm256_permutevar8x32_epi32(
         _mm256_loadu_si256(reinterpret_cast<const __m256i *>(colour + base[g + 1])), idx[g + 1]);
     for (int r = 0; r < K; r++) {
@@ -346,7 +347,7 @@ __attribute__((target("avx2"))) static void mix_colours_avx2(const uint32_t *a, 
 // of the K rows then gets its 32 M bytes in one go.
 template <int M, int K, typename Pixels>
 __attribute__((target("avx2"), always_inline)) static inline void stream_multiple(Pixels pixels, uint32_t *out,
-                                                                                 ptrdiff_t pitch_px) {
+                                                                                  ptrdiff_t pitch_px) {
   __m256i idx[M];
   for (int p = 0; p < M; p++) {
     alignas(32) int32_t lanes[8];
@@ -373,8 +374,8 @@ __attribute__((target("avx2"))) static void stream_multiple_avx2(const uint32_t 
 
 // A blended row of a whole multiple: each eight colours mixed in registers and spread from there.
 template <int M>
-__attribute__((target("avx2"))) static void stream_multiple_mixed_avx2(const uint32_t *a, const uint32_t *b,
-                                                                       unsigned w, uint32_t *out) {
+__attribute__((target("avx2"))) static void stream_multiple_mixed_avx2(const uint32_t *a, const uint32_t *b, unsigned w,
+                                                                       uint32_t *out) {
   stream_multiple<M, 1>(mixing(a, b, w), out, 0);
 }
 typedef void stream_mixed_fn(const uint32_t *a, const uint32_t *b, unsigned w, uint32_t *out);
@@ -385,7 +386,7 @@ static constexpr std::array<stream_mixed_fn *, sizeof...(M)> make_mixed_table(st
 static const auto stream_mixed_table =
     make_mixed_table(std::make_integer_sequence<int, MAX_MULTIPLE - MIN_MULTIPLE + 1>());
 
-enum { MAX_ALIKE = 8 };  // rows streamed together: a pointer each, and the loop's own, stay in registers
+enum { MAX_ALIKE = 8 };  // rows streamed together from the same registers, a row pointer each
 typedef void stream_fn(const uint32_t *colour, uint32_t *out, ptrdiff_t pitch_px);
 
 template <int M, int... K>
@@ -403,8 +404,7 @@ static constexpr auto make_stream_table(std::integer_sequence<int, M...>) {
   return t;
 }
 // [0] the planned groups, [m - MIN_MULTIPLE + 1] a whole multiple m; then K - 1 rows alike.
-static const auto stream_table =
-    make_stream_table(std::make_integer_sequence<int, MAX_MULTIPLE - MIN_MULTIPLE + 1>());
+static const auto stream_table = make_stream_table(std::make_integer_sequence<int, MAX_MULTIPLE - MIN_MULTIPLE + 1>());
 
 // The whole frame where plan_expansion holds: two source rows' colours kept, as scale_frame keeps its
 // scaled rows; a run of copies of one row streamed together, a blended row mixed at source width.
@@ -448,7 +448,8 @@ __attribute__((target("avx2"))) static void expand_frame_avx2(const uint8_t *pix
     if (!aligned) {
       expand_row_avx2(row, spare);
       for (int k = 0; k < alike; k++)
-        copy_row_avx2(spare, expand.out_w, reinterpret_cast<uint32_t *>(reinterpret_cast<uint8_t *>(out) + int64_t(k) * pitch));
+        copy_row_avx2(spare, expand.out_w,
+                      reinterpret_cast<uint32_t *>(reinterpret_cast<uint8_t *>(out) + int64_t(k) * pitch));
       continue;
     }
     stream(row, out, pitch_px);
