@@ -354,15 +354,17 @@ __attribute__((target("avx2"), always_inline)) static inline void stream_multipl
     for (int i = 0; i < 8; i++) lanes[i] = (8 * p + i) / M;
     idx[p] = _mm256_load_si256(reinterpret_cast<const __m256i *>(lanes));
   }
-  char *o[K];
-  for (int r = 0; r < K; r++) o[r] = reinterpret_cast<char *>(out + r * pitch_px);
-  ptrdiff_t at = 0;
+  // One pointer walks the first row, the others are at fixed distances from it: a register each, where
+  // a pointer for every row and group would not fit the registers.
+  ptrdiff_t down[K];
+  for (int r = 0; r < K; r++) down[r] = r * pitch_px * 4;
+  char *at = reinterpret_cast<char *>(out);
   for (int x = 0; x < VGA_WIDTH; x += 8, at += 32 * M) {
     const __m256i eight = pixels.eight(x);
     __m256i v[M];
     for (int p = 0; p < M; p++) v[p] = _mm256_permutevar8x32_epi32(eight, idx[p]);
     for (int r = 0; r < K; r++)
-      for (int p = 0; p < M; p++) _mm256_stream_si256(reinterpret_cast<__m256i *>(o[r] + at + 32 * p), v[p]);
+      for (int p = 0; p < M; p++) _mm256_stream_si256(reinterpret_cast<__m256i *>(at + down[r] + 32 * p), v[p]);
   }
 }
 
