@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "reference/reference.h"
 #include "scale.h"
 
@@ -46,6 +50,7 @@ static void BM_scale_frame(benchmark::State &state) { scale_bench<false>(state);
 static void BM_ref_scale_frame(benchmark::State &state) { scale_bench<true>(state); }
 BENCHMARK(BM_scale_frame)
     ->Args({SCALING_SHARP, 1280, 960})
+    ->Args({SCALING_SHARP, 1920, 1440})
     ->Args({SCALING_SHARP, 1216, 912})
     ->Args({SCALING_SHARP, 1440, 1080})
     ->Args({SCALING_NEAREST, 1280, 960})
@@ -53,6 +58,7 @@ BENCHMARK(BM_scale_frame)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ref_scale_frame)
     ->Args({SCALING_SHARP, 1280, 960})
+    ->Args({SCALING_SHARP, 1920, 1440})
     ->Args({SCALING_SHARP, 1216, 912})
     ->Args({SCALING_SHARP, 1440, 1080})
     ->Args({SCALING_NEAREST, 1280, 960})
@@ -71,3 +77,28 @@ static void BM_copy_frame(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_copy_frame)->Args({1280, 960})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);
+
+#if defined(__x86_64__)
+// The floor the scaling is at once its instructions are few: the same rows streamed around the cache
+// from one row in L1, as the scaling's stores are (the copy above keeps a frame this size in the cache).
+__attribute__((target("avx2"))) static void stream_rows(const uint32_t *row, int w, int h, uint32_t *out) {
+  for (int i = 0; i < h; i++)
+    for (int k = 0; k + 8 <= w; k += 8)
+      _mm256_stream_si256(reinterpret_cast<__m256i *>(out + size_t(i) * w + k),
+                          _mm256_load_si256(reinterpret_cast<const __m256i *>(row + k)));
+  _mm_sfence();
+}
+
+static void BM_stream_frame(benchmark::State &state) {
+  if (!__builtin_cpu_supports("avx2")) return state.SkipWithError("no AVX2");
+  int w = int(state.range(0)), h = int(state.range(1));
+  page_buffer row{size_t(w)}, out{size_t(w) * h};
+  for (int k = 0; k < w; k++) row.data()[k] = 0xFF102030u;
+  for (auto _ : state) {
+    stream_rows(row.data(), w, h, out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_stream_frame)->Args({1280, 960})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);
+#endif
