@@ -230,8 +230,16 @@ TEST_F(PlayerWindow, APauseStopsTheClockAndTheSoundTogether) {
 
   std::vector<trace_line> t = lines();
   ASSERT_GT(t.size(), paused_at);
+  ASSERT_GE(paused_at, 10u);
   const double period = 1000.0 / 70;
-  EXPECT_NEAR(t[paused_at].ms - t[paused_at - 1].ms, period, 3) << t[paused_at].label << ": the pause counted";
+  // The frames before the pause lie on one grid a period apart, shown on time or a little late; the first
+  // after it is on the same grid. Measured from the least late of the last ten (not the last alone, which a
+  // busy machine may have shown a few ms late), it is on time: a pause counted as show time would put it a
+  // second off, a frame due at once on going on up to a period early.
+  double off_grid = -1e9;
+  for (size_t j = paused_at - 10; j < paused_at; j++)
+    off_grid = std::max(off_grid, t[paused_at].ms - t[j].ms - double(paused_at - j) * period);
+  EXPECT_NEAR(off_grid, 0, 3) << t[paused_at].label << ": the pause counted";
   // The pacing script finds no frame late (a pause counted as show time would make one a second late).
   if (on_path("python3")) {
     run_result p = run_program({"python3", std::string(MODE13_SOURCE_DIR) + "/scripts/pacing.py", dir + "/trace"});
