@@ -57,8 +57,19 @@ __attribute__((target("avx2"))) static void draw_rotozoom_rows_avx2(int, int r0,
       const __m128i index = _mm_add_epi32(_mm_mullo_epi32(_mm256_cvttpd_epi32(v), row_bytes), _mm256_cvttpd_epi32(u));
       _mm_store_si128(reinterpret_cast<__m128i *>(indices + m), _mm_and_si128(index, low16));
     }
+    // The row's 160 samples, then each doubled across by unpacking the bytes with themselves and stored
+    // on both screen rows of the block row.
+    alignas(16) uint8_t samples[SCREEN_WIDTH / 2];
+    for (int m = 0; m < SCREEN_WIDTH / 2; m++) samples[m] = window[indices[m]];
     uint8_t *top = frame_buffer + 2 * r * SCREEN_WIDTH;
-    for (int m = 0; m < SCREEN_WIDTH / 2; m += 4) store_four_blocks(top + 2 * m, window, indices + m);
+    for (int m = 0; m < SCREEN_WIDTH / 2; m += 16) {
+      const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i *>(samples + m));
+      const __m128i lo = _mm_unpacklo_epi8(x, x), hi = _mm_unpackhi_epi8(x, x);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(top + 2 * m), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(top + 2 * m + 16), hi);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(top + SCREEN_WIDTH + 2 * m), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(top + SCREEN_WIDTH + 2 * m + 16), hi);
+    }
   }
 }
 #endif
