@@ -2,9 +2,11 @@
 // send-keys, the screen read back with capture-pane.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -129,7 +131,14 @@ TEST_P(TypedKeys, NoneIsLeftForTheShell) {
   } else {
     keys(c.ending);
   }
-  ASSERT_TRUE(wait_until([&] { return screen().find("done-") != std::string::npos; }, 10000ms)) << screen();
+  // "done-" and a digit: the command line typed above holds "done-$?" itself.
+  auto ended = [&] {
+    std::string now = screen();
+    for (size_t at = now.find("done-"); at != std::string::npos; at = now.find("done-", at + 1))
+      if (at + 5 < now.size() && std::isdigit(static_cast<unsigned char>(now[at + 5]))) return true;
+    return false;
+  };
+  ASSERT_TRUE(wait_until(ended, 10000ms)) << screen();
   std::string after = screen();
   EXPECT_NE(after.find("done-" + std::to_string(c.status)), std::string::npos) << after;
   EXPECT_EQ(after.find("xyz"), std::string::npos) << "left for the shell:\n" << after;
