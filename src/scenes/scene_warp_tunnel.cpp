@@ -12,8 +12,25 @@
 // One phase t moves the warp inward, turns the warped angle back and cycles the colours. Only the low
 // 16 bits of 3e matter (three times the angle), so the wrap of the product is harmless.
 
+// The colour a second index i gives in this frame, bits 8..15 of wave + t: t is the same for every pixel,
+// so the 64000 second reads become byte reads from a 64 KiB table made once a frame. Bit 16 of the sum
+// never reaches the byte, so the sum wraps in 16 bits.
+static uint8_t warp_colours[65536];
+
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+// 32 entries a step: twice as fast as the compiler's SSE2 loop.
+__attribute__((target("avx2"))) static void make_warp_colours_avx2(uint32_t t) {
+  const __m256i t16 = _mm256_set1_epi16(int16_t(uint16_t(t)));
+  for (int i = 0; i < 65536; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(wave_words + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(wave_words + i + 16));
+    const __m256i bytes = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(a, t16), 8),
+                                              _mm256_srli_epi16(_mm256_add_epi16(b, t16), 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(warp_colours + i), _mm256_permute4x64_epi64(bytes, 0xD8));
+  }
+}
 
 // The first lookup by gathers, eight at a time, its indices computed beside it; the second, which
 // depends on the first, by plain reads, eight colours to a 64-bit store. Gathers for both lose here.
@@ -34,7 +51,7 @@ __attribute__((target("avx2"))) static void draw_warp_tunnel_rows_avx2(int k, in
     }
     for (int q = 0; q < 32; q += 8) {
       uint64_t eight = 0;
-      for (int b = 0; b < 8; b++) eight |= uint64_t(uint8_t((wave_words[second[q + b]] + t) >> 8)) << (8 * b);
+      for (int b = 0; b < 8; b++) eight |= uint64_t(warp_colours[second[q + b]]) << (8 * b);
       std::memcpy(frame_buffer + p + q, &eight, 8);
     }
   }
@@ -52,14 +69,24 @@ static void draw_warp_tunnel_rows(int k, int y0, int y1) {
     for (int b = 0; b < 8; b++) {
       const uint32_t e = uint32_t(tunnel_table[p + b]);
       const uint32_t w1 = wave_words[((e >> 16) + t) & 0xFFFF];
-      const uint32_t w2 = wave_words[(3u * e + w1 - t) & 0xFFFF];
-      eight |= uint64_t(uint8_t((w2 + t) >> 8)) << (8 * b);
+      eight |= uint64_t(warp_colours[(3u * e + w1 - t) & 0xFFFF]) << (8 * b);
     }
     std::memcpy(frame_buffer + p, &eight, 8);
   }
 }
 
-void draw_warp_tunnel_frame(int k) { rows_run(draw_warp_tunnel_rows, k, SCREEN_HEIGHT); }
+static void make_warp_colours(uint32_t t) {
+#if defined(__x86_64__)
+  if (cpu_vector_path() == CPU_AVX2) return make_warp_colours_avx2(t);
+#endif
+  const uint16_t t16 = uint16_t(t);
+  for (int i = 0; i < 65536; i++) warp_colours[i] = uint8_t(uint16_t(wave_words[i] + t16) >> 8);
+}
+
+void draw_warp_tunnel_frame(int k) {
+  make_warp_colours(420u * uint32_t(k));
+  rows_run(draw_warp_tunnel_rows, k, SCREEN_HEIGHT);
+}
 
 static_assert((40000 + 419) / 420 == WARP_TUNNEL_FRAMES, "the frames of the turn to 40000");
 
