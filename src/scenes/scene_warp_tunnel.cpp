@@ -13,9 +13,14 @@
 // 16 bits of 3e matter (three times the angle), so the wrap of the product is harmless.
 
 // The colour a second index i gives in this frame, bits 8..15 of wave + t: t is the same for every pixel,
-// so the 64000 second reads become byte reads from a 64 KiB table made once a frame. Bit 16 of the sum
-// never reaches the byte, so the sum wraps in 16 bits.
+// so on one thread the 64000 second reads become byte reads from a 64 KiB table made once a frame (bit
+// 16 of the sum never reaches the byte, so the sum wraps in 16 bits). On more, the table made in one
+// processor's cache would cost the others more to fetch than it saves them: they read the wave.
 static uint8_t warp_colours[65536];
+
+static inline uint8_t warp_colour(bool table, uint32_t i, uint32_t t) {
+  return table ? warp_colours[i] : uint8_t((wave_words[i] + t) >> 8);
+}
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -34,6 +39,7 @@ __attribute__((target("avx2"))) static void make_warp_colours_avx2(uint32_t t) {
 
 // The first lookup by gathers, eight at a time, its indices computed beside it; the second, which
 // depends on the first, by plain reads, eight colours to a 64-bit store. Gathers for both lose here.
+template <bool table>
 __attribute__((target("avx2"))) static void draw_warp_tunnel_rows_avx2(int k, int y0, int y1) {
   const uint32_t t = 420u * uint32_t(k);
   const __m256i phase = _mm256_set1_epi32(int32_t(t)), low16 = _mm256_set1_epi32(0xFFFF);
@@ -51,16 +57,17 @@ __attribute__((target("avx2"))) static void draw_warp_tunnel_rows_avx2(int k, in
     }
     for (int q = 0; q < 32; q += 8) {
       uint64_t eight = 0;
-      for (int b = 0; b < 8; b++) eight |= uint64_t(warp_colours[second[q + b]]) << (8 * b);
+      for (int b = 0; b < 8; b++) eight |= uint64_t(warp_colour(table, second[q + b], t)) << (8 * b);
       std::memcpy(frame_buffer + p + q, &eight, 8);
     }
   }
 }
 #endif
 
+template <bool table>
 static void draw_warp_tunnel_rows(int k, int y0, int y1) {
 #if defined(__x86_64__)
-  if (cpu_vector_path() == CPU_AVX2) return draw_warp_tunnel_rows_avx2(k, y0, y1);
+  if (cpu_vector_path() == CPU_AVX2) return draw_warp_tunnel_rows_avx2<table>(k, y0, y1);
 #endif
   const uint32_t t = 420u * uint32_t(k);
   for (int p = y0 * SCREEN_WIDTH; p < y1 * SCREEN_WIDTH; p += 8) {
@@ -69,7 +76,7 @@ static void draw_warp_tunnel_rows(int k, int y0, int y1) {
     for (int b = 0; b < 8; b++) {
       const uint32_t e = uint32_t(tunnel_table[p + b]);
       const uint32_t w1 = wave_words[((e >> 16) + t) & 0xFFFF];
-      eight |= uint64_t(warp_colours[(3u * e + w1 - t) & 0xFFFF]) << (8 * b);
+      eight |= uint64_t(warp_colour(table, (3u * e + w1 - t) & 0xFFFF, t)) << (8 * b);
     }
     std::memcpy(frame_buffer + p, &eight, 8);
   }
@@ -84,8 +91,9 @@ static void make_warp_colours(uint32_t t) {
 }
 
 void draw_warp_tunnel_frame(int k) {
+  if (rows_threads() > 1) return rows_run(draw_warp_tunnel_rows<false>, k, SCREEN_HEIGHT);
   make_warp_colours(420u * uint32_t(k));
-  rows_run(draw_warp_tunnel_rows, k, SCREEN_HEIGHT);
+  draw_warp_tunnel_rows<true>(k, 0, SCREEN_HEIGHT);
 }
 
 static_assert((40000 + 419) / 420 == WARP_TUNNEL_FRAMES, "the frames of the turn to 40000");
