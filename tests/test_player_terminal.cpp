@@ -24,11 +24,6 @@ using test_clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string read_text(const std::string &path) {
-  std::ifstream f(path);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 // A 100x30 terminal of its own, one session named "show".
 class PlayerTerminal : public terminal_test {
  protected:

@@ -169,11 +169,6 @@ std::vector<pid_t> children(pid_t parent) {
   return found;
 }
 
-std::string read_text(const std::string &path) {
-  std::ifstream f(path);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 std::vector<std::string> names_in(const std::string &dir) {
   std::vector<std::string> names;
   for (const auto &e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());

@@ -82,6 +82,11 @@ std::vector<uint8_t> read_file(const std::string &path) {
   return bytes;
 }
 
+std::string read_text(const std::string &path) {
+  std::vector<uint8_t> bytes = read_file(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 void write_test_pictures(const std::string &dir) {
   const char *names[4] = {"pressent.tga", "untitled.tga", "nut.tga", "griits.tga"};
   for (int i = 0; i < 4; i++) write_file(dir + "/" + names[i], test_picture(i + 1));

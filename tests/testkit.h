@@ -24,6 +24,9 @@ const std::string &show_data_dir(void);
 void write_test_module(const std::string &dir);
 void write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 std::vector<uint8_t> read_file(const std::string &path);
+// The file as text, or as much of it as could be read (none if it cannot be opened): a file under /proc
+// whose process ends while it is read gives what was read, where a stream would throw.
+std::string read_text(const std::string &path);
 
 struct run_result {
   int status;  // exit status, or 128 + signal
