@@ -60,6 +60,8 @@ __attribute__((target("avx2"))) static void draw_rotozoom_rows_avx2(int, int r0,
     // The row's 160 samples, then each doubled across by unpacking the bytes with themselves and stored
     // on both screen rows of the block row.
     alignas(16) uint8_t samples[SCREEN_WIDTH / 2];
+    // Unrolled: half of each plain iteration was the loop's own count and branch.
+#pragma GCC unroll 8
     for (int m = 0; m < SCREEN_WIDTH / 2; m++) samples[m] = window[indices[m]];
     uint8_t *top = frame_buffer + 2 * r * SCREEN_WIDTH;
     for (int m = 0; m < SCREEN_WIDTH / 2; m += 16) {
