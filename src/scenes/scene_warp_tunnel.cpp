@@ -91,7 +91,13 @@ static void make_warp_colours(uint32_t t) {
 }
 
 void draw_warp_tunnel_frame(int k) {
-  if (rows_threads() > 1) return rows_run(draw_warp_tunnel_rows<false>, k, SCREEN_HEIGHT);
+#if defined(__x86_64__)
+  const bool table = rows_threads() == 1;
+#else
+  // Elsewhere (WebAssembly among them) the table's loop is not vectorised, and it costs more than it saves.
+  const bool table = false;
+#endif
+  if (!table) return rows_run(draw_warp_tunnel_rows<false>, k, SCREEN_HEIGHT);
   make_warp_colours(420u * uint32_t(k));
   draw_warp_tunnel_rows<true>(k, 0, SCREEN_HEIGHT);
 }
