@@ -131,10 +131,7 @@ struct show_run {
         limit);
     return by;
   }
-  std::string stderr_text() const {
-    std::ifstream f(err);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  }
+  std::string stderr_text() const { return read_text(err); }
 };
 
 // What /proc says of a process: its state letter (0 once it is gone), parent and process group.

@@ -406,8 +406,7 @@ TEST_F(WindowTest, NoOpenGLIsStartedWhereNoGPUCanBeReached) {
     if (named) env.push_back("SDL_RENDER_DRIVER=opengl");
     traced_run show({"--data", data}, env, false);
     ASSERT_TRUE(show.run.wait_line("picture ")) << show.run.err();
-    std::vector<uint8_t> bytes = read_file("/proc/" + std::to_string(show.run.pid()) + "/maps");
-    std::string maps(bytes.begin(), bytes.end());
+    std::string maps = read_text("/proc/" + std::to_string(show.run.pid()) + "/maps");
     ASSERT_FALSE(maps.empty());
     EXPECT_EQ(maps.find("libGLX") != std::string::npos, named);
   }  // each run is killed as it goes: how it ends is other tests' business (and slow with OpenGL under ASan)
