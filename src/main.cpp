@@ -1,8 +1,8 @@
 // mode13: command line -> host set-up -> run_show, again from its start whenever the player restarts it.
-#include "benchmark.h"
+#include "benchmark/show_benchmark.h"
 #include "host.h"
-#include "options.h"
-#include "player.h"
+#include "options/options.h"
+#include "player/player.h"
 #include "scenes/tile_grid.h"
 #include "show/show.h"
 #include "show_afresh.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "frame.h"
-#include "screenshot.h"
-#include "term_keys.h"
+#include "record/screenshot.h"
+#include "terminal/term_keys.h"
 #include "testkit.h"
 
 namespace {

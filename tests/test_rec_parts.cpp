@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "rec_ffmpeg_args.h"
-#include "rec_pending.h"
-#include "rec_wav.h"
+#include "record/ffmpeg_args.h"
+#include "record/pending.h"
+#include "record/wav.h"
 #include "testkit.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 
 #include "cpu.h"
 #include "reference/reference.h"
-#include "scale.h"
+#include "window/scale.h"
 
 static_assert(sizeof(scale_tap) == sizeof(ref_tap), "the reference reads the same taps");
 

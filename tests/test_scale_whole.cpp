@@ -8,7 +8,7 @@
 
 #include "cpu.h"
 #include "reference/reference.h"
-#include "scale.h"
+#include "window/scale.h"
 
 namespace {
 

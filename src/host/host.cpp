@@ -4,16 +4,16 @@
 
 #include "clock.h"
 #include "data_places.h"
-#include "display.h"
+#include "displays.h"
 #include "keyboard.h"
-#include "options.h"
-#include "outputs.h"
-#include "player.h"
-#include "record.h"
+#include "options/options.h"
+#include "record/outputs.h"
+#include "player/player.h"
+#include "record/recording.h"
 #include "rows.h"
-#include "snd_devices.h"
+#include "sound/sound_devices.h"
 #include "sys.h"
-#include "trace.h"
+#include "record/trace.h"
 
 bool host_start(double show_ms) {
   std::string data_folder = find_data_folder(host_opt.data_dir, own_executable());

@@ -1,6 +1,6 @@
 // The trace's CRC-32 without libdeflate, which the browser build has not: the same polynomial, a byte at a
 // time from a table (the whole show's frames take a few tens of milliseconds this way).
-#include "crc32.h"
+#include "record/crc32.h"
 
 static uint32_t table[256];
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "crc32.h"
-#include "trace.h"
+#include "record/crc32.h"
+#include "record/trace.h"
 #include "vga.h"
 
 static void put32(std::vector<uint8_t> &out, uint32_t v) {

@@ -4,18 +4,18 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
-#include "benchmark.h"
+#include "benchmark/show_benchmark.h"
 #include "clock.h"
 #include "keyboard.h"
-#include "options.h"
-#include "player.h"
+#include "options/options.h"
+#include "player/player.h"
 #include "rows.h"
 #include "show/show.h"
 #include "show_afresh.h"
-#include "snd_devices.h"
+#include "sound/sound_devices.h"
 #include "sound_device.h"
 #include "sys.h"
-#include "trace.h"
+#include "record/trace.h"
 #include "web.h"
 
 // The page's URL is the command line.

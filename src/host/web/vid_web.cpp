@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "fit.h"
-#include "options.h"
-#include "overlay.h"
-#include "player.h"
+#include "layout/fit.h"
+#include "options/options.h"
+#include "overlay/overlay.h"
+#include "player/player.h"
 #include "vga.h"
 #include "web.h"
 

@@ -1,0 +1,153 @@
+#include "record/recording.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "clock.h"
+#include "record/outputs.h"
+#include "record/encoder.h"
+#include "record/ffmpeg_args.h"
+#include "record/pending.h"
+#include "record/progress.h"
+#include "record/wav.h"
+#include "sound.h"
+#include "sys.h"
+#include "vga.h"
+
+constexpr int AUDIO_RATE = SOUND_MIXING_RATE, EXIT_RECORDING_FAILED = EXIT_OUTPUT_FAILED;
+
+static bool active;
+static record_settings cfg;
+static int (*audio_source)(float *, int);
+
+static pending_file video_file, wav_file;
+static FILE *wav;
+static int64_t frames_written, samples_written;
+
+static bool ends_with(const char *s, const char *suffix) {
+  size_t n = std::strlen(s), m = std::strlen(suffix);
+  return n >= m && std::strcmp(s + n - m, suffix) == 0;
+}
+
+bool record_open(const record_settings *settings) {
+  cfg = *settings;
+  if (cfg.video_path) {
+    bool mp4 = ends_with(cfg.video_path, ".mp4"), mkv = ends_with(cfg.video_path, ".mkv");
+    if (!mp4 && !mkv) {
+      std::fprintf(stderr, "mode13: --record makes .mkv or .mp4 files, not '%s' (see mode13 --help)\n", cfg.video_path);
+      return false;
+    }
+    if (!make_pending(cfg.video_path, &video_file)) return false;
+    // The video may run a second of frames ahead of the encoder: it reads audio in blocks of several
+    // frames' length and waits for a full block before it takes more video.
+    size_t video_ahead = VGA_PIXELS * 3 * size_t(cfg.fps + 1);
+    if (!encoder_start(ffmpeg_arguments(&cfg, mp4, video_file.temp_path), video_ahead)) {
+      drop_pending(&video_file);
+      return false;
+    }
+  }
+  if (cfg.wav_path) {
+    int err = pending_create(cfg.wav_path, &wav_file);
+    if (!err && !(wav = wav_create(wav_file.temp_path.c_str()))) err = errno;
+    if (err) {
+      std::fprintf(stderr, "mode13: cannot write %s: %s\n", cfg.wav_path, std::strerror(err));
+      record_close(255);  // not a show that ended: nothing is kept
+      return false;
+    }
+  }
+  progress_start(int64_t(std::llround(cfg.expected_ms * cfg.fps / 1000.0)), cfg.fps);
+  active = cfg.video_path || cfg.wav_path;
+  sys_at_exit(record_close);
+  clock_set_listener(record_advance);
+  return true;
+}
+
+void record_set_audio(int (*render)(float *, int)) { audio_source = render; }
+
+// A video that ffmpeg could not make is said with ffmpeg's own reason when it gave one.
+[[noreturn]] static void encoder_failed(void) {
+  progress_end(false, frames_written);
+  encoder_finish(true);  // it has stopped: wait for it, and for what it said
+  std::string why = encoder_complaint();
+  if (!why.empty())
+    sys_fatal(EXIT_RECORDING_FAILED, "mode13: cannot write %s: ffmpeg: %s", cfg.video_path, why.c_str());
+  sys_fatal(EXIT_RECORDING_FAILED, "mode13: the recording failed: ffmpeg stopped reading");
+}
+
+static void write_audio(int64_t until_sample) {
+  static float buffer[2 * 4096];
+  while (samples_written < until_sample) {
+    int n = int(until_sample - samples_written > 4096 ? 4096 : until_sample - samples_written);
+    int got = audio_source ? audio_source(buffer, n) : 0;
+    if (got < n) std::memset(buffer + 2 * got, 0, sizeof(float) * 2 * size_t(n - got));
+    encoder_send_audio(buffer, sizeof(float) * 2 * size_t(n));
+    if (wav && !wav_write(wav, buffer, size_t(n))) {
+      int err = errno;
+      progress_end(false, frames_written);
+      output_failed(cfg.wav_path, err);
+    }
+    samples_written += n;
+  }
+}
+
+static void write_video_frame(void) {
+  static uint8_t rgb[VGA_PIXELS * 3];
+  uint8_t colour[256][3];
+  for (int i = 0; i < 256; i++)
+    for (int c = 0; c < 3; c++) colour[i][c] = dac_to_8bit(vga_dac[3 * i + c]);
+  for (int i = 0; i < VGA_PIXELS; i++) std::memcpy(rgb + 3 * i, colour[vga_memory[i]], 3);
+  if (!encoder_send_video(rgb, sizeof rgb)) encoder_failed();
+  frames_written++;
+}
+
+void record_advance(double show_ms) {
+  if (!active) return;
+  // A little slack absorbs the rounding of show times that are sums of 1000/fps.
+  double frames_due = std::floor(show_ms * cfg.fps / 1000.0 + 1e-6);
+  if (cfg.video_path) {
+    while (double(frames_written) < frames_due) {
+      write_audio(int64_t(std::floor(double(frames_written + 1) * AUDIO_RATE / cfg.fps + 1e-6)));
+      write_video_frame();
+    }
+    progress_update(frames_written);
+  } else {
+    write_audio(int64_t(std::floor(show_ms * AUDIO_RATE / 1000.0 + 1e-6)));
+  }
+}
+
+int record_close(int exit_status) {
+  bool keep = exit_status == 0 || exit_status == 1;
+  progress_end(active && keep, frames_written);
+  active = false;
+  bool encoded = encoder_finish(keep);
+  if (cfg.video_path) {
+    if (keep && !encoded) {
+      std::string why = encoder_complaint();
+      if (why.empty())
+        std::fputs("mode13: the recording failed: ffmpeg reported an error\n", stderr);
+      else
+        std::fprintf(stderr, "mode13: cannot write %s: ffmpeg: %s\n", cfg.video_path, why.c_str());
+    }
+    if (keep && encoded && keep_pending(&video_file)) {
+    } else {
+      drop_pending(&video_file);
+      if (keep) exit_status = EXIT_RECORDING_FAILED;
+    }
+  }
+  if (cfg.wav_path) {
+    bool ok = !wav || wav_finish(wav, samples_written);
+    if (keep && !ok) std::fprintf(stderr, "mode13: cannot write %s: %s\n", cfg.wav_path, std::strerror(errno));
+    wav = nullptr;
+    if (keep && ok && keep_pending(&wav_file)) {
+    } else {
+      drop_pending(&wav_file);
+      if (keep) exit_status = EXIT_RECORDING_FAILED;
+    }
+  }
+  // A script asks whether its file is there: a complete recording is a success, whatever the show said.
+  return keep && exit_status != EXIT_RECORDING_FAILED ? 0 : exit_status;
+}

@@ -1,0 +1,63 @@
+#include "record/wav.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "sound.h"
+
+enum { WAV_HEADER_BYTES = 58 };
+
+static bool write_wav_header(FILE *f, int64_t samples) {
+  // 32-bit float stereo at the mixing rate; the sizes are written again once the length is known. The RIFF
+  // size counts everything after its own 8 bytes: 50 of the 58-byte header (fmt with its extension size
+  // field, and fact), then the data.
+  uint32_t data = uint32_t(samples * 8), riff = data + 50;
+  uint8_t header[WAV_HEADER_BYTES], *p = header;
+  auto bytes = [&p](const void *v, size_t n) {
+    std::memcpy(p, v, n);
+    p += n;
+  };
+  auto u32 = [&bytes](uint32_t v) { bytes(&v, 4); };
+  auto u16 = [&bytes](uint16_t v) { bytes(&v, 2); };
+  bytes("RIFF", 4);
+  u32(riff);
+  bytes("WAVEfmt ", 8);
+  u32(18);
+  u16(3);  // IEEE float
+  u16(2);
+  u32(SOUND_MIXING_RATE);
+  u32(SOUND_MIXING_RATE * 8);
+  u16(8);
+  u16(32);
+  u16(0);
+  bytes("fact", 4);
+  u32(4);
+  u32(uint32_t(samples));
+  bytes("data", 4);
+  u32(data);
+  return std::fwrite(header, 1, sizeof header, f) == sizeof header;
+}
+
+FILE *wav_create(const char *path) {
+  FILE *f = std::fopen(path, "wbe");
+  if (f && !write_wav_header(f, 0)) {
+    int err = errno;
+    std::fclose(f);
+    errno = err;
+    return nullptr;
+  }
+  return f;
+}
+
+bool wav_write(FILE *f, const float *stereo, size_t n) {
+  return n == 0 || std::fwrite(stereo, sizeof(float) * 2, n, f) == n;  // no samples may come with no buffer
+}
+
+bool wav_finish(FILE *f, int64_t samples) {
+  // The seek writes out what is buffered, so a failure of the last samples shows here.
+  bool ok = std::fseek(f, 0, SEEK_SET) == 0 && write_wav_header(f, samples) && std::fflush(f) == 0;
+  int err = errno;
+  bool closed = std::fclose(f) == 0;
+  if (!ok) errno = err;
+  return ok && closed;
+}

@@ -1,0 +1,21 @@
+// Reading a terminal's keys: bytes as typed, escape sequences for the arrows and the function keys, and a
+// lone Escape told from the start of a sequence by the time after it.
+#pragma once
+#include <cstddef>
+
+#include "player/player.h"
+
+// How long an Escape waits for the rest of a sequence before it counts as the Escape key.
+constexpr double TERM_ESCAPE_WAIT_MS = 40;
+
+struct term_key_reader {
+  char seq[16];
+  int len = 0;           // bytes of an unfinished escape sequence in seq
+  double escape_at = 0;  // when its Escape came
+};
+
+// Takes n bytes typed by now_ms; emits a command for each key that has one.
+void term_keys_feed(term_key_reader *reader, const char *bytes, size_t n, double now_ms, void (*emit)(player_command));
+// A lone Escape that waited TERM_ESCAPE_WAIT_MS by now_ms is the Escape key; a sequence left unfinished
+// that long is dropped.
+void term_keys_tick(term_key_reader *reader, double now_ms, void (*emit)(player_command));
