@@ -1,6 +1,7 @@
 #include "display/screen.h"
 
 #include "vga.h"
+#include "vga_mode.h"
 
 uint8_t *const frame_buffer = vga_memory;
 

@@ -3,9 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 
-#include "options/options.h"
 
 // An X server or a Wayland compositor named in the environment, or a video driver the user named for SDL.
 static bool window_system_reachable(void) {
@@ -17,11 +15,10 @@ static bool window_system_reachable(void) {
   return false;
 }
 
-const vid_driver *vid_choose(const char *name) {
-  if (!std::strcmp(name, "window")) return &vid_sdl_driver;
-  if (!std::strcmp(name, "terminal")) return &vid_term_driver;
-  if (!std::strcmp(name, "none")) return &vid_null_driver;
-  if (std::strcmp(name, "auto")) return nullptr;
+const vid_driver *vid_choose(display_kind kind) {
+  if (kind == DISPLAY_WINDOW) return &vid_sdl_driver;
+  if (kind == DISPLAY_TERMINAL) return &vid_term_driver;
+  if (kind == DISPLAY_NONE) return &vid_null_driver;
   if (host_opt.headless) return &vid_null_driver;
   // A window where a window system is (whether SDL can open one shows at the mode switch), else this
   // terminal when the show has it to itself.

@@ -1,5 +1,6 @@
 // The host's displays, one file each, and the choice between them.
 #pragma once
+#include "options/options.h"
 #include "vid.h"
 
 // No display at all: headless runs and recordings.
@@ -11,7 +12,6 @@ extern const vid_driver vid_sdl_driver;
 // The terminal on standard output, in half blocks of 24-bit colour; open fails when that is not a terminal.
 extern const vid_driver vid_term_driver;
 
-// The driver for a --display name (auto, window, terminal, none); null for a name it does not know. auto
-// takes the window where a window system is, else the terminal on standard output, else the unseen one;
-// headless runs get none from auto.
-const vid_driver *vid_choose(const char *name);
+// The driver for --display. Auto takes the window where a window system is, else the terminal on standard
+// output, else the unseen one; headless runs get none from auto.
+const vid_driver *vid_choose(display_kind kind);

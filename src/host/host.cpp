@@ -9,6 +9,7 @@
 #include "options/options.h"
 #include "record/outputs.h"
 #include "player/player.h"
+#include "quit.h"
 #include "record/recording.h"
 #include "rows.h"
 #include "sound/sound_devices.h"
@@ -18,6 +19,7 @@
 bool host_start(double show_ms) {
   std::string data_folder = find_data_folder(host_opt.data_dir, own_executable());
   sys_set_data_folder(data_folder.c_str());
+  sys_set_way_out(host_quit);
   sys_catch_signals();
   outputs_prepare();
   if (!outputs_check(host_opt, data_folder)) return false;

@@ -33,7 +33,8 @@ static frame_name kept_name;
 static uint8_t kept_pixels[VGA_PIXELS], kept_dac[VGA_DAC_BYTES];
 
 void frame_add_listener(frame_listener listener) {
-  if (listener_count < MAX_LISTENERS) listeners[listener_count++] = listener;
+  if (listener_count == MAX_LISTENERS) sys_table_full("frame listeners", MAX_LISTENERS);
+  listeners[listener_count++] = listener;
 }
 
 void frame_set_schedule_listener(frame_schedule_listener listener) { schedule_listener = listener; }
@@ -44,12 +45,14 @@ long frame_count(void) { return frames_finished; }
 
 bool frame_skipping(void) { return skipping; }
 
+static bool skip_through(double end_ms);
+
 void frame_skip(double until_ms, frame_skip_stop stop) {
   skipping = true;
   skip_until = until_ms;
   skip_stop = stop;
   kept = false;
-  clock_schedule_on();
+  clock_schedule_on(skip_through);
 }
 
 void frame_restart(void) {
@@ -64,7 +67,10 @@ void frame_restart(void) {
 static void show(const frame_name &f, const uint8_t *pixels, const uint8_t *dac) {
   shown_number = f.number;  // already while the display presents it
   last_shown = f;
-  vid_present_frame(pixels, dac);
+  if (pixels == vga_memory)
+    vid_present();
+  else
+    vid_present_kept(pixels, dac);
   if (listener_count > 0) {
     char label[96];
     if (f.k != FRAME_PICTURE)
@@ -89,7 +95,9 @@ static void end_skip_at_target(void) {
   kept = false;
 }
 
-bool frame_skip_through(double end_ms) {
+// For a wait on the schedule that ends at end_ms: true if the skip goes on past it; false if its target lies
+// within the wait, where it has ended, showing the frame of that time.
+static bool skip_through(double end_ms) {
   if (!skipping) return false;
   if (end_ms <= skip_until) return true;
   end_skip_at_target();

@@ -35,8 +35,5 @@ typedef bool (*frame_skip_stop)(long number, const char *name, int k);
 void frame_skip(double until_ms, frame_skip_stop stop);
 // True while a skip runs.
 bool frame_skipping(void);
-// For the clock: a wait on the schedule ends at end_ms. True if the skip goes on past it; false if its target
-// lies within the wait, where it has ended, showing the frame of that time.
-bool frame_skip_through(double end_ms);
 // No skip, no frames: the numbers start from 0 again, for a fresh start of the show.
 void frame_restart(void);

@@ -2,7 +2,7 @@
 #pragma once
 
 // Puts a terminal on standard input into non-canonical, no-echo mode, keeping what was typed ahead;
-// the way out gives it back.
+// the way out gives it back (kbd_shutdown).
 void kbd_init(void);
 // Gives the terminal back its settings; safe to call more than once.
 void kbd_shutdown(void);

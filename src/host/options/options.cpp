@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "cpu.h"
-#include "displays.h"
 #include "rows.h"
 #include "sys.h"
 
@@ -149,20 +148,21 @@ static void parse_size(const char *text) {
 
 // Refuses the display that cannot work with the rest of the command line.
 static void check_display(const char *name, bool recording) {
-  if (recording && !std::strcmp(name, "auto")) name = "none";
-  const vid_driver *d = vid_choose(name);
-  if (!d) bad_usage("--display wants auto, window, terminal or none, not '%s'", name);
-  bool explicit_display = std::strcmp(name, "auto") && d != &vid_null_driver;
-  if (explicit_display && recording)
+  static const char *const names[] = {"auto", "window", "terminal", "none"};  // in display_kind's order
+  int kind = 0;
+  while (kind < 4 && std::strcmp(name, names[kind])) kind++;
+  if (kind == 4) bad_usage("--display wants auto, window, terminal or none, not '%s'", name);
+  host_opt.display = display_kind(kind);
+  if (recording && host_opt.display == DISPLAY_AUTO) host_opt.display = DISPLAY_NONE;
+  bool seen = host_opt.display == DISPLAY_WINDOW || host_opt.display == DISPLAY_TERMINAL;
+  if (seen && recording)
     bad_usage("a recording is made offline and shows nothing: it cannot go with --display %s", name);
-  if (explicit_display && host_opt.headless)
-    bad_usage("--headless shows nothing: it cannot go with --display %s", name);
-  if (d == &vid_term_driver) {
+  if (seen && host_opt.headless) bad_usage("--headless shows nothing: it cannot go with --display %s", name);
+  if (host_opt.display == DISPLAY_TERMINAL) {
     if (host_opt.trace_on_stdout())
       bad_usage("--trace - would write into the picture of --display %s: trace to a file", name);
     if (!isatty(STDOUT_FILENO)) sys_fatal(2, "mode13: --display terminal needs a terminal on standard output");
   }
-  host_opt.display = name;
 }
 
 static int parse_volume(const char *text) {

@@ -1,13 +1,16 @@
 // The command line: what the viewer chose for the show's surroundings. Set once, before the show starts.
 #pragma once
 
+// Where the show is seen (--display): auto chooses at the start, among the others, as displays.h says.
+enum display_kind { DISPLAY_AUTO, DISPLAY_WINDOW, DISPLAY_TERMINAL, DISPLAY_NONE };
+
 // How the window scales the 320x200 picture: sharp (whole multiples, then linear), nearest, or linear.
 enum scaling_mode { SCALING_SHARP, SCALING_NEAREST, SCALING_SMOOTH };
 
 struct host_options {
   const char *data_dir = nullptr;     // folder of the five data files; null for the current directory
   bool headless = false;              // virtual clock, no display, silent sound device
-  const char *display = "auto";       // --display: auto, window, terminal or none
+  display_kind display = DISPLAY_AUTO;  // --display
   double fps = 70.0;                  // pace of scene frames
   bool unpaced = false;               // scene frames as fast as computed
   const char *trace_path = nullptr;   // one line per shown frame; "-" for standard output; null for none

@@ -417,13 +417,14 @@ static void discard_typed(void) {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-static int discard_step(int status) {
-  discard_typed();
-  return status;
-}
-
 static void on_stop(bool stopping) {
   if (stopping) discard_typed();
+}
+
+static bool started;
+
+void player_give_back_keys(void) {
+  if (started) discard_typed();
 }
 
 const vid_driver *player_start(const vid_driver *d, double show_ms) {
@@ -435,7 +436,7 @@ const vid_driver *player_start(const vid_driver *d, double show_ms) {
   frame_add_listener(on_frame);
   frame_set_schedule_listener(on_schedule);
   restart_at_end(host_opt.loop);
-  sys_at_exit(discard_step);
+  started = true;
   sys_on_stop(on_stop);
   publish();
   return &player_driver;

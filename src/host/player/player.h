@@ -33,6 +33,9 @@ void player_push(player_command command);
 // length, for the figures; the options (volume, loop, screenshot folder) come from host_opt.
 const vid_driver *player_start(const vid_driver *display, double show_ms);
 
+// For the way out: what was typed for the player and not read is discarded, never left for the shell.
+void player_give_back_keys(void);
+
 // Runs the show (its entry routine) to its end, and again from its start after every restart (a seek back,
 // Home, --loop), with afresh() putting the show's own memory back as it was at load time first. The status
 // to exit with when the show returns.

@@ -6,9 +6,9 @@
 #include "sound.h"
 
 // The arguments go to exec as a list, never as a shell line, so no file name can change them.
-std::vector<std::string> ffmpeg_arguments(const record_settings *settings, bool mp4, const std::string &output) {
+std::vector<std::string> ffmpeg_arguments(const ffmpeg_form &form, const std::string &output) {
   char rate[32], audio_rate[16], scale[256];
-  std::snprintf(rate, sizeof rate, "%.6g", settings->fps);
+  std::snprintf(rate, sizeof rate, "%.6g", form.fps);
   std::snprintf(audio_rate, sizeof audio_rate, "%d", int(SOUND_MIXING_RATE));
   std::vector<std::string> a = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
                                 // Raw inputs need no probing; a long probe of one pipe would starve the other.
@@ -17,12 +17,12 @@ std::vector<std::string> ffmpeg_arguments(const record_settings *settings, bool 
                                 "-analyzeduration", "0", "-f", "f32le", "-ar", audio_rate, "-ac", "2", "-i", "pipe:3",
                                 "-map", "0:v", "-map", "1:a", "-fflags", "+bitexact", "-flags", "+bitexact",
                                 "-map_metadata", "-1"};
-  if (mp4) {
+  if (form.mp4) {
     // As the window's sharp scaling: nearest neighbour to the largest whole multiple that fits the 4:3
     // picture, then a smooth scale to its size, centred on black. All of that in RGB; only then to YUV,
     // with the BT.709 matrix at limited range, tagged so: players assume BT.709 for HD sizes, and an
     // untagged BT.601 picture showed saturated colours far off there.
-    int w = settings->width, h = settings->height;
+    int w = form.width, h = form.height;
     fit_rect picture = fit_aspect(w, h, MONITOR_ASPECT_W, MONITOR_ASPECT_H);
     int pw = picture.w & ~1, ph = picture.h & ~1;  // yuv420p wants even sizes
     int n = pw / 320 < ph / 200 ? pw / 320 : ph / 200;

@@ -3,8 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "record/recording.h"
+// What the encoding depends on: the frame rate, and for an .mp4 its frame size.
+struct ffmpeg_form {
+  bool mp4;           // .mp4 scaled to width x height, else .mkv at the native size
+  double fps;         // frames a second
+  int width, height;  // .mp4 frame size
+};
 
-// The argument vector, program name first, that encodes to output as .mp4 (scaled to the settings' size)
-// or else as .mkv; it depends on the settings' fps, width and height alone.
-std::vector<std::string> ffmpeg_arguments(const record_settings *settings, bool mp4, const std::string &output);
+// The argument vector, program name first, that encodes the raw frames and sound to output in this form.
+std::vector<std::string> ffmpeg_arguments(const ffmpeg_form &form, const std::string &output);

@@ -20,6 +20,7 @@
 
 constexpr int AUDIO_RATE = SOUND_MIXING_RATE, EXIT_RECORDING_FAILED = EXIT_OUTPUT_FAILED;
 
+static bool opened;  // record_open was called: the way out has something to end
 static bool active;
 static record_settings cfg;
 static int (*audio_source)(float *, int);
@@ -35,6 +36,7 @@ static bool ends_with(const char *s, const char *suffix) {
 
 bool record_open(const record_settings *settings) {
   cfg = *settings;
+  opened = true;
   if (cfg.video_path) {
     bool mp4 = ends_with(cfg.video_path, ".mp4"), mkv = ends_with(cfg.video_path, ".mkv");
     if (!mp4 && !mkv) {
@@ -45,7 +47,7 @@ bool record_open(const record_settings *settings) {
     // The video may run a second of frames ahead of the encoder: it reads audio in blocks of several
     // frames' length and waits for a full block before it takes more video.
     size_t video_ahead = VGA_PIXELS * 3 * size_t(cfg.fps + 1);
-    if (!encoder_start(ffmpeg_arguments(&cfg, mp4, video_file.temp_path), video_ahead)) {
+    if (!encoder_start(ffmpeg_arguments({mp4, cfg.fps, cfg.width, cfg.height}, video_file.temp_path), video_ahead)) {
       drop_pending(&video_file);
       return false;
     }
@@ -61,7 +63,6 @@ bool record_open(const record_settings *settings) {
   }
   progress_start(int64_t(std::llround(cfg.expected_ms * cfg.fps / 1000.0)), cfg.fps);
   active = cfg.video_path || cfg.wav_path;
-  sys_at_exit(record_close);
   clock_set_listener(record_advance);
   return true;
 }
@@ -120,6 +121,8 @@ void record_advance(double show_ms) {
 }
 
 int record_close(int exit_status) {
+  if (!opened) return exit_status;
+  opened = false;
   bool keep = exit_status == 0 || exit_status == 1;
   progress_end(active && keep, frames_written);
   active = false;

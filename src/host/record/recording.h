@@ -11,7 +11,7 @@ struct record_settings {
 };
 
 // Checks the names and starts the encoder; false, with one line on stderr, if it cannot start. From then on
-// the recording follows the show clock, and the way out ends it.
+// the recording follows the show clock, until the way out ends it (record_close).
 bool record_open(const record_settings *settings);
 // Emits the video frames and the audio of show time up to show_ms, each frame showing the current screen.
 void record_advance(double show_ms);
@@ -20,5 +20,5 @@ void record_advance(double show_ms);
 void record_set_audio(int (*render)(float *stereo, int frames));
 // Ends the recording: kept under its name if the show ended normally (status 0 or 1), else removed.
 // Returns the exit status to use: 0 once the files are complete, 3 if a recording that should be kept
-// failed, else the one given.
+// failed, else the one given (also when no recording was opened).
 int record_close(int exit_status);

@@ -25,7 +25,6 @@ static long lines;  // frames recorded so far, traced or not
 
 // Records a shown frame: label is "picture <name>" or "<scene> <k>"; ms is its show-clock stamp.
 static void trace_frame(const char *label, const uint8_t *pixels, const uint8_t *dac, double ms);
-static int trace_close(int status);
 
 bool trace_open(const char *path, const char *frames_dir) {
   if (!path && !frames_dir) return true;
@@ -66,7 +65,6 @@ bool trace_open(const char *path, const char *frames_dir) {
     setvbuf(trace_file, nullptr, _IOLBF, 0);
   }
   frame_add_listener(trace_frame);
-  sys_at_exit(trace_close);
   return true;
 }
 
@@ -116,7 +114,7 @@ static void trace_frame(const char *label, const uint8_t *pixels, const uint8_t 
   lines++;
 }
 
-static int trace_close(int status) {
+int trace_close(int status) {
   int err;
   if (!trace_file || end_trace(false, &err)) return status;
   bool complete = status == 0 || status == 1;
