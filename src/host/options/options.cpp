@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "cpu.h"
+#include "keys/keys.h"
+#include "options/exit_statuses.h"
 #include "rows.h"
 #include "sys.h"
 
@@ -49,22 +51,25 @@ static const char usage[] =
     "  --vsync on|off  the window shows each frame on the display's refresh (default on)\n"
     "  --screenshot-dir DIR  where the s key saves screenshots (default: the current folder)\n"
     "  -h, --help      show this help and exit\n"
-    "  -V, --version   show the version and exit\n"
-    "\n"
-    "Keys while the show plays (window and terminal):\n"
-    "  Esc, q        quit                   Space, p      pause / go on\n"
-    "  . ,           next / previous frame  Right, Left   1 s on / back\n"
-    "  Up, Down      5 s on / back          PgDn, PgUp    next / previous picture or scene\n"
-    "  Home          from the start         m             sound off / on\n"
-    "  9, 0          volume down / up       s, F12        screenshot (a PNG as --frames writes)\n"
-    "  i             figures over the picture             h, F1   these keys over the picture\n"
-    "  F11, Alt+Enter  full screen (window)\n"
-    "\n"
-    "Exit status: 1 after a complete show, 0 when Escape was waiting at the start, the viewer quit\n"
-    "(Escape, q) or the window was closed, after a complete --record or --wav and after\n"
-    "--benchmark, 255 after a sound error, 2 for a bad command line or an output that cannot be\n"
-    "started or would destroy a file, 3 when an output could not be written (no half-made file is\n"
-    "left), 130 and 143 after SIGINT and SIGTERM. See mode13(6).\n";
+    "  -V, --version   show the version and exit\n";
+
+// --help: the options, then the keys and the exit statuses from their tables.
+static void print_usage(void) {
+  std::fputs(usage, stdout);
+  std::puts("\nKeys while the show plays (window and terminal):");
+  char line[160];
+  for (int i = 0; key_help_line(KEYS_NATIVE, i, line, sizeof line); i++) std::printf("  %s\n", line);
+  std::puts("\nExit status:");
+  for (int i = 0; i < exit_status_lines; i++) {
+    std::printf("  %-20s", exit_status_table[i].statuses);
+    for (const char *p = exit_status_table[i].when; *p; p++) {
+      std::putchar(*p);
+      if (*p == '\n') std::printf("  %-20s", "");
+    }
+    std::putchar('\n');
+  }
+  std::puts("See mode13(6).");
+}
 
 [[noreturn]] static void bad_usage(const char *fmt, const char *what) {
   char reason[512];
@@ -221,7 +226,7 @@ void parse_command_line(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     const char *v;
     if (option(argc, argv, &i, "--help", nullptr) || option(argc, argv, &i, "-h", nullptr)) {
-      std::fputs(usage, stdout);
+      print_usage();
       sys_exit(0);
     } else if (option(argc, argv, &i, "--version", nullptr) || option(argc, argv, &i, "-V", nullptr)) {
       std::puts("mode13 " MODE13_VERSION);

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "keys/keys.h"
+
 static pthread_mutex_t state_lock = PTHREAD_MUTEX_INITIALIZER;
 static overlay_state current;
 static uint64_t current_version = 1;
@@ -39,26 +41,27 @@ bool overlay_take(overlay_state *state, uint64_t *version) {
   return changed;
 }
 
-const char *const overlay_help_lines[] = {
-    "Esc, q       quit",
-    "Space, p     pause / go on",
-    ". ,          next / previous frame",
-    "Right, Left  1 s on / back",
-    "Up, Down     5 s on / back",
-    "PgDn, PgUp   next / previous picture or scene",
-    "Home         from the start",
-    "m            sound off / on",
-    "9, 0         volume down / up",
-    "s, F12       screenshot",
-    "i            figures",
-    "h, F1        these keys",
 #if defined(__EMSCRIPTEN__)
-    "f            full screen",  // the browser keeps F11 for its own
+static const int OVERLAY_KEYS = KEYS_WEB;
 #else
-    "F11          full screen (window)",
+static const int OVERLAY_KEYS = KEYS_NATIVE;  // the window's and the terminal's, as --help lists them
 #endif
-    nullptr,
+
+namespace {
+struct help_text {
+  enum { MAX_LINES = 32, LINE = 96 };
+  char text[MAX_LINES][LINE];
+  const char *lines[MAX_LINES + 1] = {};
+  help_text() {
+    for (int i = 0; i < MAX_LINES && key_help_line(OVERLAY_KEYS, i, text[i], LINE); i++) lines[i] = text[i];
+  }
 };
+}  // namespace
+
+const char *const *overlay_help_lines(void) {
+  static const help_text help;  // made once, by whichever display's thread asks first
+  return help.lines;
+}
 
 // Rows of each printable ASCII glyph from ' ' to '~', top first, bit 4 the leftmost of its 5 columns; the
 // last two rows are the descenders'.
@@ -226,9 +229,10 @@ void overlay_lay_out(const overlay_state &state, int w, int h, overlay_layout *l
   }
   layout->help = state.help;
   if (layout->help) {
+    const char *const *help = overlay_help_lines();
     int n = 0, cols = 0;
-    while (overlay_help_lines[n]) cols = std::max(cols, int(std::strlen(overlay_help_lines[n++])));
-    overlay_render(overlay_help_lines, n, fitting_scale(cols, n, w, h), &layout->help_image);
+    while (help[n]) cols = std::max(cols, int(std::strlen(help[n++])));
+    overlay_render(help, n, fitting_scale(cols, n, w, h), &layout->help_image);
     layout->help_x = (w - layout->help_image.w) / 2;
     layout->help_y = (h - layout->help_image.h) / 2;
   }

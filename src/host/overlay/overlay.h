@@ -20,8 +20,9 @@ bool overlay_take(overlay_state *state, uint64_t *version);
 // until it has something to do is woken by it. Null for none.
 void overlay_on_change(void (*changed)(void));
 
-// The keys, one line each, as the help shows them; null after the last.
-extern const char *const overlay_help_lines[];
+// The keys, one line each, as the help shows them (the key table's lines for this display's keys); null
+// after the last.
+const char *const *overlay_help_lines(void);
 
 // Text drawn in our own 5x9 font (7 rows and 2 for descenders): each glyph in a cell of 6x11 font pixels,
 // each font pixel scale x scale.

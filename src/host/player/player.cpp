@@ -332,6 +332,8 @@ static void act(player_command c) {
     case PLAYER_HELP:
       help_on = !help_on;
       break;
+    case PLAYER_FULL_SCREEN:  // the display's own, done where it is pressed
+      break;
   }
   publish();
 }

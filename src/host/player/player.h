@@ -4,27 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "keys/keys.h"
 #include "vid.h"
-
-enum player_command {
-  PLAYER_QUIT,
-  PLAYER_PAUSE,      // pause, or go on
-  PLAYER_STEP_ON,    // the next frame, paused
-  PLAYER_STEP_BACK,  // the previous frame, paused
-  PLAYER_SEEK_ON_1,  // show time 1 s on
-  PLAYER_SEEK_BACK_1,
-  PLAYER_SEEK_ON_5,
-  PLAYER_SEEK_BACK_5,
-  PLAYER_NEXT_PART,  // the next picture or scene
-  PLAYER_PREVIOUS_PART,
-  PLAYER_HOME,  // the running order from its start
-  PLAYER_MUTE,  // sound off, or on again
-  PLAYER_VOLUME_DOWN,
-  PLAYER_VOLUME_UP,
-  PLAYER_SCREENSHOT,
-  PLAYER_FIGURES,  // the figures line on or off
-  PLAYER_HELP,     // the key help on or off
-};
 
 // Hands a command to the show's thread, which acts on it at its next idle or present; safe from any thread.
 void player_push(player_command command);

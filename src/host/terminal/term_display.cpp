@@ -336,8 +336,9 @@ static void lay_out_overlay(void) {
   if (overlay.help) {
     std::vector<std::string> lines = {""};
     size_t longest = 0;
-    for (int i = 0; overlay_help_lines[i]; i++) {
-      lines.push_back(overlay_help_lines[i]);
+    const char *const *help = overlay_help_lines();
+    for (int i = 0; help[i]; i++) {
+      lines.push_back(help[i]);
       longest = std::max(longest, lines.back().size());
     }
     lines.push_back("");

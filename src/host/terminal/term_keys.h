@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-#include "player/player.h"
+#include "keys/keys.h"
 
 // How long an Escape waits for the rest of a sequence before it counts as the Escape key.
 constexpr double TERM_ESCAPE_WAIT_MS = 40;

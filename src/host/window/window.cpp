@@ -484,34 +484,34 @@ static void toggle_fullscreen(void) {
   pointer_moved_ms = monotonic_ms();
 }
 
-// The player's keys; repeats only for those that move through the show.
-// clang-format off
-static bool player_key(const SDL_Keysym &key, bool repeat, player_command *command) {
-  if (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return false;
-  bool again = false;  // held down, it acts again
+// A key of the window by the key table's name: a printable key by its character (SDL's key codes for
+// them are the characters), the others by the names browsers give them; Alt+Enter the one with a
+// modifier. Null for a key the table does not name.
+static const char *key_name(const SDL_Keysym &key, char *printable) {
+  if (key.mod & (KMOD_CTRL | KMOD_GUI)) return nullptr;
+  if (key.mod & KMOD_ALT)
+    return key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER ? "Alt+Enter" : nullptr;
   switch (key.sym) {
-    case SDLK_ESCAPE: case SDLK_q: *command = PLAYER_QUIT; break;
-    case SDLK_SPACE: case SDLK_p: *command = PLAYER_PAUSE; break;
-    case SDLK_PERIOD: *command = PLAYER_STEP_ON; again = true; break;
-    case SDLK_COMMA: *command = PLAYER_STEP_BACK; again = true; break;
-    case SDLK_RIGHT: *command = PLAYER_SEEK_ON_1; again = true; break;
-    case SDLK_LEFT: *command = PLAYER_SEEK_BACK_1; again = true; break;
-    case SDLK_UP: *command = PLAYER_SEEK_ON_5; again = true; break;
-    case SDLK_DOWN: *command = PLAYER_SEEK_BACK_5; again = true; break;
-    case SDLK_PAGEDOWN: *command = PLAYER_NEXT_PART; break;
-    case SDLK_PAGEUP: *command = PLAYER_PREVIOUS_PART; break;
-    case SDLK_HOME: *command = PLAYER_HOME; break;
-    case SDLK_m: *command = PLAYER_MUTE; break;
-    case SDLK_9: case SDLK_KP_9: *command = PLAYER_VOLUME_DOWN; again = true; break;
-    case SDLK_0: case SDLK_KP_0: *command = PLAYER_VOLUME_UP; again = true; break;
-    case SDLK_s: case SDLK_F12: *command = PLAYER_SCREENSHOT; break;
-    case SDLK_i: *command = PLAYER_FIGURES; break;
-    case SDLK_h: case SDLK_F1: *command = PLAYER_HELP; break;
-    default: return false;
+    case SDLK_ESCAPE: return "Escape";
+    case SDLK_RIGHT: return "ArrowRight";
+    case SDLK_LEFT: return "ArrowLeft";
+    case SDLK_UP: return "ArrowUp";
+    case SDLK_DOWN: return "ArrowDown";
+    case SDLK_PAGEDOWN: return "PageDown";
+    case SDLK_PAGEUP: return "PageUp";
+    case SDLK_HOME: return "Home";
+    case SDLK_F1: return "F1";
+    case SDLK_F11: return "F11";
+    case SDLK_F12: return "F12";
+    case SDLK_KP_9: return "9";
+    case SDLK_KP_0: return "0";
+    default: break;
   }
-  return again || !repeat;
+  if (key.sym < 32 || key.sym > 126) return nullptr;
+  printable[0] = char(key.sym);
+  printable[1] = '\0';
+  return printable;
 }
-// clang-format on
 
 // The title says what the player is doing: "mode13 \u2014 paused", and for a while what a key did.
 static void update_title(void) {
@@ -562,12 +562,13 @@ static void handle_event(const SDL_Event &e, bool *redraw) {
       }
       break;
     case SDL_KEYDOWN: {
+      char printable[2];
+      const char *name = key_name(e.key.keysym, printable);
       player_command command;
-      if (!e.key.repeat &&
-          (e.key.keysym.sym == SDLK_F11 ||
-           ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))))
+      if (!name || !key_command(name, KEYS_WINDOW, e.key.repeat != 0, &command)) break;
+      if (command == PLAYER_FULL_SCREEN)
         toggle_fullscreen();
-      else if (player_key(e.key.keysym, e.key.repeat, &command))
+      else
         player_push(command);
       break;
     }
