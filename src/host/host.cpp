@@ -39,7 +39,7 @@ bool host_start(double show_ms) {
   clock_init(host_opt.headless, host_opt.fps, !host_opt.unpaced);
   const vid_driver *display = vid_choose(host_opt.display);
   // A show that plays as it is watched has a player around it; a headless run or a recording has none.
-  if (!host_opt.headless) display = player_start(display, show_ms);
+  if (!host_opt.headless) player_start(show_ms);
   vid_register(display);
   rows_set_threads(host_opt.threads);
   return true;

@@ -105,10 +105,11 @@ static bool skip_through(double end_ms) {
 }
 
 void end_of_frame(const char *name, int k) {
+  // Finished first: whoever acts at the poll (the player's pause) sees a frame that waits for its time.
+  vid_frame_finished();
   sys_poll();
   bool scene_frame = k != FRAME_PICTURE;
   frame_name f = {name, k, frames_finished++};
-  vid_frame_finished();
   double due = clock_frame_time(scene_frame, k == 0);
   if (schedule_listener) schedule_listener(f.number, name, k, due);
   bool landed = false;  // a skip ended at this frame: shown at once, its time being now

@@ -9,7 +9,9 @@
 
 static sys_way_out way_out;
 static void (*before_fatal)(void);
-static void (*poll_hook)(void);
+enum { MAX_POLL_HOOKS = 2 };
+static void (*poll_hooks[MAX_POLL_HOOKS])(void);
+static int poll_hook_count;
 static std::atomic<bool> skip_destructors;
 static bool leaving;
 
@@ -17,7 +19,12 @@ void sys_set_way_out(sys_way_out w) { way_out = w; }
 
 void sys_on_fatal(void (*first)(void)) { before_fatal = first; }
 
-void sys_on_poll(void (*hook)(void)) { poll_hook = hook; }
+void sys_on_poll(void (*hook)(void)) {
+  for (int i = 0; i < poll_hook_count; i++)
+    if (poll_hooks[i] == hook) return;
+  if (poll_hook_count == MAX_POLL_HOOKS) sys_table_full("poll hooks", MAX_POLL_HOOKS);
+  poll_hooks[poll_hook_count++] = hook;
+}
 
 void sys_skip_destructors(void) { skip_destructors = true; }
 
@@ -124,5 +131,5 @@ void sys_poll(void) {
     tell_continuing();
   }
   if (signal_caught) sys_exit(128 + signal_caught);  // one that came while the show was stopped
-  if (poll_hook) poll_hook();
+  for (int i = 0; i < poll_hook_count; i++) poll_hooks[i]();
 }

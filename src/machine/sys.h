@@ -34,10 +34,11 @@ void sys_skip_destructors(void);
 void sys_catch_signals(void);
 // The signals sys_catch_signals handles, for a thread that must leave them to the show's thread.
 void sys_caught_signals(sigset_t *set);
-// Ends the show now if such a signal came in, or pauses it; then calls the poll hook, which may leave the
+// Ends the show now if such a signal came in, or pauses it; then calls the poll hooks, which may leave the
 // show's running order (a restart, see restart.h). Called at every frame and every tick of a wait.
 void sys_poll(void);
-// The one poll hook; null for none.
+// Adds a poll hook (once, however often it is added); they are called in the order they were added: the
+// player's, which may ask for a restart, before the restart's own, which leaves the running order for it.
 void sys_on_poll(void (*hook)(void));
 
 // Told on the show's thread: stopping before the process stops, then continuing once it goes on. A SIGCONT

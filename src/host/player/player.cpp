@@ -15,44 +15,20 @@
 #include "clock.h"
 #include "frame.h"
 #include "keyboard.h"
+#include "player/commands.h"
 #include "monotonic.h"
 #include "options/options.h"
 #include "overlay/overlay.h"
 #include "restart.h"
+#include "vid.h"
 #include "record/screenshot.h"
 #include "sound/sound_devices.h"
 #include "sound.h"
 #include "sys.h"
 #include "vga.h"
 
-// ---- Commands, from any thread to the show's ----
-
-enum { QUEUE_SIZE = 64 };
-static pthread_mutex_t queue_lock = PTHREAD_MUTEX_INITIALIZER;
-static player_command queued[QUEUE_SIZE];
-static int queue_first, queue_count;
-
-void player_push(player_command command) {
-  pthread_mutex_lock(&queue_lock);
-  if (queue_count < QUEUE_SIZE) queued[(queue_first + queue_count++) % QUEUE_SIZE] = command;
-  pthread_mutex_unlock(&queue_lock);
-}
-
-static bool take(player_command *command) {
-  pthread_mutex_lock(&queue_lock);
-  bool any = queue_count > 0;
-  if (any) {
-    *command = queued[queue_first];
-    queue_first = (queue_first + 1) % QUEUE_SIZE;
-    queue_count--;
-  }
-  pthread_mutex_unlock(&queue_lock);
-  return any;
-}
-
 // ---- The player's state: the show's thread's alone ----
 
-static const vid_driver *display;
 static double show_length_ms;
 static const int32_t *icon_cells;
 static int icon_columns, icon_rows;
@@ -72,19 +48,27 @@ static double shown_ms;
 static bool shown_any;
 static uint8_t shown_pixels[VGA_PIXELS], shown_dac[VGA_DAC_BYTES];
 
-static bool paused;           // the viewer paused
-static bool held;             // the clock and the sound stand still for the pause
-static bool hold_at_present;  // paused while a finished frame waited for its time: held once it is shown
-static bool in_present;
-static bool skip_pending;     // a skip runs (or comes after a restart): its end moves the music
-static bool restart_pending;  // a restart was asked for
-static bool music_behind;     // the show time moved while held: the music follows when it goes on
+// What the player is doing. Every change goes through enter(), which makes the clock and the sound follow;
+// the transitions are the functions below it, called at the show's polls (player_poll) and as a frame is
+// shown (on_frame), never from inside a display's present or idle.
+enum player_state {
+  PLAYING,     // the show plays on the clock
+  PAUSING,     // paused while a finished frame waited for its time: it is shown then, and then held
+  PAUSED,      // the clock and the sound stand still
+  STEPPING,    // paused and moving: a skip computes its way to a frame, held when it lands
+  SEEKING,     // playing and moving so: the music goes where the skip lands
+  RESTARTING,  // the running order is left at this poll, and run again up to where it was asked to go
+  QUITTING,    // on the way out
+};
+static player_state state = PLAYING;
+static bool music_behind;  // the show time moved while held: the music follows when it goes on
 
-// Where the running order is to be taken to after a restart.
+// Where the running order is to be taken to after a restart, and whether it lands paused.
 struct restart_target {
   enum { NONE, NUMBER, TIME } kind = NONE;
   long number = 0;
   double ms = 0;
+  bool paused = false;
 };
 static restart_target after_restart;
 static long skip_from;    // the frame shown when a skip began
@@ -114,6 +98,8 @@ const int32_t *player_icon(int *columns, int *rows) {
   return icon_cells;
 }
 
+static bool viewer_paused(void);
+
 // ---- What the displays show over the picture ----
 
 static void figures(char *out, size_t size) {
@@ -138,7 +124,8 @@ static void figures(char *out, size_t size) {
   else
     std::snprintf(sound, sizeof sound, "volume %d %%", volume);
   std::snprintf(out, size, "%s | %.2f of %.2f s | %d fps, %.1f ms late | %s%s", label, std::max(0.0, shown_ms) / 1000.0,
-                show_length_ms / 1000.0, rate, late, sound, paused ? " | paused" : "");
+                show_length_ms / 1000.0, rate, late, sound,
+                viewer_paused() ? " | paused" : "");
 }
 
 static void publish(void) {
@@ -147,7 +134,7 @@ static void publish(void) {
   if (!message.empty() && monotonic_ms() < message_until)
     std::snprintf(s.message, sizeof s.message, "%s", message.c_str());
   s.help = help_on;
-  s.paused = paused;
+  s.paused = viewer_paused();
   overlay_publish(s);
 }
 
@@ -159,54 +146,53 @@ static void say(const std::string &text) {
   publish();
 }
 
-// ---- Pause, skips and restarts ----
+// ---- The state and its transitions ----
 
-// The sound stands still with the clock, and while a skip or restart computes its way to the new time.
-static void update_sound_hold(void) { sound_hold(held || skip_pending || restart_pending); }
+// The clock stands still while paused, and while a move that began paused computes its way.
+static bool clock_held(void) {
+  return state == PAUSED || state == STEPPING || (state == RESTARTING && after_restart.paused);
+}
+// The sound stands still with the clock, and while a move computes its way to the new time.
+static bool sound_held(void) { return state != PLAYING && state != PAUSING && state != QUITTING; }
+static bool moving(void) { return state == STEPPING || state == SEEKING || state == RESTARTING; }
+// What the viewer is told: paused from the key until going on, whatever moves meanwhile.
+static bool viewer_paused(void) { return clock_held() || state == PAUSING; }
 
-static void hold_now(void) {
-  hold_at_present = false;
-  if (held) return;
-  clock_hold(true);
-  held = true;
-  update_sound_hold();
+static void enter(player_state next) {
+  const bool was_held = clock_held();
+  state = next;
+  if (!was_held && clock_held()) clock_hold(true);
+  // Going on after a move that landed held: the music goes to the frame on the screen first.
+  if (!sound_held() && music_behind) {
+    sound_follow_show(clock_show_ms());
+    music_behind = false;
+  }
+  sound_hold(sound_held());
+  if (was_held && !clock_held()) clock_hold(false);
 }
 
 static void pause_show(void) {
-  if (paused) return;
-  paused = true;
   // A frame computed ahead is shown first, at its time, so that after the pause the next one is due one
   // period after it goes on, as it would have been.
-  if (in_present || !vid_frame_is_waiting())
-    hold_now();
-  else
-    hold_at_present = true;
+  if (state == PLAYING) enter(vid_frame_is_waiting() ? PAUSING : PAUSED);
 }
 
 static void go_on(void) {
-  paused = false;
-  hold_at_present = false;
-  if (!held) return;
-  held = false;
-  if (music_behind && !skip_pending && !restart_pending) {
-    sound_follow_show(clock_show_ms());  // from the time of the frame on the screen
-    music_behind = false;
-  }
-  update_sound_hold();
-  clock_hold(false);
+  if (state == PAUSING || state == PAUSED) enter(PLAYING);
 }
 
-// A skip has ended with the frame of show time ms on the screen: the music goes there too.
-static bool settle_skip(double ms) {
-  if (!skip_pending || frame_skipping()) return false;
-  skip_pending = false;
-  if (held) {
+// A move has landed with the frame of show time ms on the screen: the music goes there too, now, or (held)
+// when the show goes on.
+static bool land(double ms) {
+  if ((state != STEPPING && state != SEEKING) || frame_skipping()) return false;
+  if (state == STEPPING) {
     music_behind = true;
+    enter(PAUSED);
   } else {
     sound_follow_show(ms);
     music_behind = false;
+    enter(PLAYING);
   }
-  update_sound_hold();
   return true;
 }
 
@@ -218,19 +204,20 @@ static bool stop_at_number(long number, const char *, int) { return number >= st
 // already while the display presents it.
 static long on_screen(void) { return frame_shown_number(); }
 
+// A move forward: frames are computed unseen up to where stop (or until_ms) says.
 static void skip_on(double until_ms, frame_skip_stop stop) {
-  if (restart_pending || frame_skipping()) return;  // what is under way decides where the show goes
+  if (moving()) return;  // what is under way decides where the show goes
   skip_from = on_screen();
-  skip_pending = true;
-  update_sound_hold();
+  enter(state == PLAYING ? SEEKING : STEPPING);
   frame_skip(until_ms, stop);
 }
 
-static void restart_at(const restart_target &target) {
-  if (restart_pending) return;
+// A move back: the running order is left at this poll, and run again up to the target (player_run).
+static void restart_at(restart_target target) {
+  if (moving()) return;
+  target.paused = state != PLAYING;
   after_restart = target;
-  restart_pending = true;
-  update_sound_hold();
+  enter(RESTARTING);
   restart_soon();
 }
 
@@ -270,12 +257,13 @@ static void say_volume(void) {
 static void act(player_command c) {
   switch (c) {
     case PLAYER_QUIT:
+      enter(QUITTING);
       sys_exit(0);
     case PLAYER_PAUSE:
-      if (paused)
-        go_on();
-      else
+      if (state == PLAYING)
         pause_show();
+      else
+        go_on();
       break;
     case PLAYER_STEP_ON:
       pause_show();
@@ -338,10 +326,13 @@ static void act(player_command c) {
   publish();
 }
 
-static void take_commands(void) {
-  // A key after a skip or restart acts from where that lands: it waits in the queue until then.
+// At every frame and every tick of a wait, on the show's thread: a move that has landed, then the keys.
+static void player_poll(void) {
+  // A skip that ended with no new frame to show (its target within the hold it began in) moves the music too.
+  land(clock_show_ms());
+  // A key after a move acts from where that lands: it waits in the queue until then.
   player_command c;
-  while (!frame_skipping() && !restart_pending && take(&c)) act(c);
+  while (!moving() && commands_take(&c)) act(c);
   if (!message.empty() && monotonic_ms() >= message_until) {
     message.clear();
     publish();
@@ -367,43 +358,15 @@ static void on_frame(const char *, const uint8_t *pixels, const uint8_t *dac, do
   shown_ms = ms;
   std::memcpy(shown_pixels, pixels, sizeof shown_pixels);
   std::memcpy(shown_dac, dac, sizeof shown_dac);
-  bool after_skip = settle_skip(ms);
+  if (state == PAUSING) enter(PAUSED);  // the frame that waited for its time is on the screen
+  bool after_skip = land(ms);
   double now = monotonic_ms();
   auto old = [now](const recent_frame &f) { return now - f.at_ms > 1000; };
   recent.erase(std::remove_if(recent.begin(), recent.end(), old), recent.end());
   // The frame a skip lands on is not late however far it jumped.
-  if (!after_skip && !held) recent.push_back({now, std::max(0.0, ms - due)});
+  if (!after_skip && !clock_held()) recent.push_back({now, std::max(0.0, ms - due)});
   publish();
 }
-
-// ---- The display, wrapped ----
-
-static bool player_open(void) { return display->open(); }
-static void player_close(void) { display->close(); }
-
-static void player_present(const uint8_t *pixels, const uint8_t *dac) {
-  display->present(pixels, dac);
-  if (hold_at_present) hold_now();
-  in_present = true;
-  take_commands();
-  in_present = false;
-}
-
-// Paused, the show's thread stays here with the display kept alive, until the viewer goes on, steps or seeks.
-static void player_idle(void) {
-  display->idle();
-  // A skip that ended with no new frame to show (its target within the hold it began in) moves the music too.
-  if (skip_pending && !frame_skipping()) settle_skip(clock_show_ms());
-  take_commands();
-  while (paused && held && !frame_skipping() && !restart_pending) {
-    sys_poll();  // a signal ends the show, Ctrl+Z stops it, as at any tick
-    monotonic_sleep_until(monotonic_ms() + 4.0);
-    display->idle();
-    take_commands();
-  }
-}
-
-static const vid_driver player_driver = {player_open, player_close, player_present, player_idle};
 
 // ---- Keys typed for the player are never left to the shell ----
 
@@ -429,8 +392,7 @@ void player_give_back_keys(void) {
   if (started) discard_typed();
 }
 
-const vid_driver *player_start(const vid_driver *d, double show_ms) {
-  display = d;
+void player_start(double show_ms) {
   show_length_ms = show_ms;
   volume = host_opt.volume;
   muted = host_opt.mute;
@@ -438,10 +400,10 @@ const vid_driver *player_start(const vid_driver *d, double show_ms) {
   frame_add_listener(on_frame);
   frame_set_schedule_listener(on_schedule);
   restart_at_end(host_opt.loop);
+  sys_on_poll(player_poll);  // before the restart's own hook: a restart asked for here leaves at this poll
   started = true;
   sys_on_stop(on_stop);
   publish();
-  return &player_driver;
 }
 
 int player_run(int (*show)(void), void (*afresh)(void)) {
@@ -454,18 +416,17 @@ int player_run(int (*show)(void), void (*afresh)(void)) {
       afresh();
       kbd_set_quiet(true);  // the show's check at its start must not take the player's keys
       order.clear();
-      restart_pending = false;
-      if (after_restart.kind == restart_target::NUMBER) {
-        stop_number = after_restart.number;
+      if (state != RESTARTING) continue;  // the show's own end, looped: it plays on from its start
+      const restart_target target = after_restart;
+      if (target.kind == restart_target::NUMBER) {
+        stop_number = target.number;
         skip_from = -1;
-        skip_pending = true;
         frame_skip(INFINITY, stop_at_number);
-      } else if (after_restart.kind == restart_target::TIME) {
-        skip_pending = true;
-        frame_skip(after_restart.ms, nullptr);
+      } else {
+        frame_skip(target.ms, nullptr);
       }
+      enter(target.paused ? STEPPING : SEEKING);
       after_restart = {};
-      update_sound_hold();
     }
   }
 }

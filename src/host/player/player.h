@@ -1,26 +1,26 @@
-// The player around the show: what a viewer's keys do (quit, pause, step, seek, loop, volume, screenshot,
-// the figures and the key help). The show's code never sees any of it: the keys reach the host's displays,
-// which hand them over as commands, and the show's thread acts on them in the displays' idle and present.
+// The player around a show that is watched as it plays: what a viewer's keys do (quit, pause, step, seek,
+// loop, volume, screenshot, the figures and the key help). The show's code never sees any of it: the keys
+// reach the host's displays, which hand them over as commands, and the show's thread acts on them at its
+// polls (every frame and every tick of a wait).
 #pragma once
 #include <cstdint>
 
 #include "keys/keys.h"
-#include "vid.h"
 
-// Hands a command to the show's thread, which acts on it at its next idle or present; safe from any thread.
+// Hands a command to the show's thread, which acts on it at its next poll; safe from any thread.
 void player_push(player_command command);
 
-// Puts the player around the display: returns the driver to register in its place. show_ms is the show's
-// length, for the figures; the options (volume, loop, screenshot folder) come from host_opt.
-const vid_driver *player_start(const vid_driver *display, double show_ms);
-
-// For the way out: what was typed for the player and not read is discarded, never left for the shell.
-void player_give_back_keys(void);
+// Puts the player around the show: from now on it is told of every frame and acts at every poll. show_ms is
+// the show's length, for the figures; the options (volume, loop, screenshot folder) come from host_opt.
+void player_start(double show_ms);
 
 // Runs the show (its entry routine) to its end, and again from its start after every restart (a seek back,
 // Home, --loop), with afresh() putting the show's own memory back as it was at load time first. The status
 // to exit with when the show returns.
 int player_run(int (*show)(void), void (*afresh)(void));
+
+// For the way out: what was typed for the player and not read is discarded, never left for the shell.
+void player_give_back_keys(void);
 
 // The window's icon: a board of cells (0 black, else red), columns x rows, as the logo is laid out. Null
 // (the default) for none.
