@@ -13,5 +13,5 @@ int main(int argc, char **argv) {
   if (host_opt.benchmark) sys_exit(benchmark_run());
   if (!host_start(SHOW_HOLD_MS + SHOW_SCENE_FRAMES * 1000.0 / host_opt.fps)) sys_exit(2);
   player_set_icon(GRID_LOGO.cells, GRID_LOGO.columns, GRID_LOGO.rows);
-  sys_exit(player_run(run_show, show_load_afresh));
+  host_run(run_show, show_load_afresh);
 }

@@ -16,13 +16,13 @@ static bool window_system_reachable(void) {
 }
 
 const vid_driver *vid_choose(display_kind kind) {
-  if (kind == DISPLAY_WINDOW) return &vid_sdl_driver;
+  if (kind == DISPLAY_WINDOW) return &vid_window_driver;
   if (kind == DISPLAY_TERMINAL) return &vid_term_driver;
   if (kind == DISPLAY_NONE) return &vid_null_driver;
   if (host_opt.headless) return &vid_null_driver;
   // A window where a window system is (whether SDL can open one shows at the mode switch), else this
   // terminal when the show has it to itself.
-  if (window_system_reachable()) return &vid_sdl_driver;
+  if (window_system_reachable()) return &vid_window_driver;
   if (isatty(STDOUT_FILENO) && !host_opt.trace_on_stdout()) return &vid_term_driver;
   return &vid_unseen_driver;
 }

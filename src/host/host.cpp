@@ -3,8 +3,7 @@
 #include <string>
 
 #include "clock.h"
-#include "data_places.h"
-#include "displays.h"
+#include "platform.h"
 #include "keyboard.h"
 #include "options/options.h"
 #include "record/outputs.h"
@@ -16,10 +15,12 @@
 #include "sys.h"
 #include "record/trace.h"
 
+static const vid_driver *display;  // the one registered
+
 bool host_start(double show_ms) {
-  std::string data_folder = find_data_folder(host_opt.data_dir, own_executable());
-  sys_set_data_folder(data_folder.c_str());
   sys_set_way_out(host_quit);
+  std::string data_folder = platform_data_folder(host_opt.data_dir);
+  sys_set_data_folder(data_folder.c_str());
   sys_catch_signals();
   outputs_prepare();
   if (!outputs_check(host_opt, data_folder)) return false;
@@ -32,15 +33,24 @@ bool host_start(double show_ms) {
   } else if (host_opt.headless) {
     sound_select_device(&snd_silent_device, nullptr);
   } else {
-    sound_select_device(&snd_sdl_device, &snd_silent_device);
-    snd_sdl_follow_show();
+    sound_select_device(platform_sound_card(), &snd_silent_device);
   }
   kbd_init();
   clock_init(host_opt.headless, host_opt.fps, !host_opt.unpaced);
-  const vid_driver *display = vid_choose(host_opt.display);
+  display = platform_display(host_opt.display);
   // A show that plays as it is watched has a player around it; a headless run or a recording has none.
   if (!host_opt.headless) player_start(show_ms);
   vid_register(display);
   rows_set_threads(host_opt.threads);
   return true;
+}
+
+static int (*show_entry)(void);
+static void (*show_afresh)(void);
+static int run_player(void) { return player_run(show_entry, show_afresh); }
+
+void host_run(int (*show)(void), void (*afresh)(void)) {
+  show_entry = show;
+  show_afresh = afresh;
+  platform_run_show(display, run_player);
 }

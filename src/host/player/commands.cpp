@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include "player/player.h"
 
 // A key held down is a few tens of commands a second at most, and they are taken at every frame and every
 // few milliseconds of a wait: a queue this long only fills while the show's thread is stopped, and then the

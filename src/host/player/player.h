@@ -6,9 +6,8 @@
 #include <cstdint>
 
 #include "keys/keys.h"
+#include "player/commands.h"  // player_push, for the displays
 
-// Hands a command to the show's thread, which acts on it at its next poll; safe from any thread.
-void player_push(player_command command);
 
 // Puts the player around the show: from now on it is told of every frame and acts at every poll. show_ms is
 // the show's length, for the figures; the options (volume, loop, screenshot folder) come from host_opt.

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "displays.h"
+#include "terminal/terminal.h"
 #include "layout/fit.h"
 #include "monotonic.h"
 #include "overlay/overlay.h"
