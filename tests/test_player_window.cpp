@@ -508,29 +508,47 @@ TEST_P(FullScreen, FillsTheScreenAndComesBack) {
   auto shows_the_frame = [&](int w, int h) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(dpy, window, &a) || a.width != w || a.height != h) return false;
-    XImage *image = XGetImage(dpy, window, 0, 0, w, h, AllPlanes, ZPixmap);
+    // Read from the screen, where the window is: what of it is on the screen (a window manager may put it
+    // a border's width over the edge).
+    int wx, wy;
+    Window child;
+    XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &wx, &wy, &child);
+    const int x0 = std::max(0, -wx), y0 = std::max(0, -wy);
+    const int x1 = std::min(w, root.width - wx), y1 = std::min(h, root.height - wy);
+    if (x1 - x0 < w * 9 / 10 || y1 - y0 < h * 9 / 10) return false;
+    XImage *image = XGetImage(dpy, DefaultRootWindow(dpy), wx + x0, wy + y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
     if (!image) return false;
+    // The window's pixel (x, y), or none (-1) off the screen.
+    auto at = [&](int x, int y) -> long {
+      if (x < x0 || x >= x1 || y < y0 || y >= y1) return -1;
+      return long(XGetPixel(image, x - x0, y - y0) & 0xFFFFFF);
+    };
     const int pw = std::min(w, h * 4 / 3), ph = pw * 3 / 4, px = (w - pw) / 2, py = (h - ph) / 2;
     int same = 0, samples = 0;
     for (int sy = 5; sy < 200; sy += 19)
       for (int sx = 3; sx < 320; sx += 29) {
+        long p = at(px + int((sx + 0.5) * pw / 320), py + int((sy + 0.5) * ph / 200));
+        if (p < 0) continue;
         samples++;
-        same += uint32_t(XGetPixel(image, px + int((sx + 0.5) * pw / 320), py + int((sy + 0.5) * ph / 200)) &
-                         0xFFFFFF) == frame_at(sx, sy);
+        same += uint32_t(p) == frame_at(sx, sy);
       }
     bool bars_black = true;
     for (int x = 0; x < w; x += 7)
       for (int y : {0, h - 1})
-        if (py > 0 && (XGetPixel(image, x, y) & 0xFFFFFF) != 0) bars_black = false;
+        if (py > 0 && at(x, y) > 0) bars_black = false;
     XDestroyImage(image);
     return same > samples * 9 / 10 && bars_black;
   };
-  ASSERT_TRUE(wait_until([&] { return shows_the_frame(1280, 960); }, 3000ms)) << "before F11";
+  XWindowAttributes before;
+  XGetWindowAttributes(dpy, window, &before);
+  ASSERT_TRUE(wait_until([&] { return shows_the_frame(before.width, before.height); }, 3000ms))
+      << "before F11: " << before.width << "x" << before.height;
   press({"F11"});
   EXPECT_TRUE(wait_until([&] { return shows_the_frame(root.width, root.height); }, 3000ms))
       << "full screen: not the screen's size, or the picture not laid out for it";
   press({"F11"});
-  EXPECT_TRUE(wait_until([&] { return shows_the_frame(1280, 960); }, 3000ms)) << "not back to the window";
+  EXPECT_TRUE(wait_until([&] { return shows_the_frame(before.width, before.height); }, 3000ms))
+      << "not back to the window";
   EXPECT_EQ(show->trace_lines().size(), line + 1) << "the pause did not hold";
   press({"q"});
   ASSERT_TRUE(show->wait_exit(3000ms));
