@@ -135,8 +135,7 @@ int record_close(int exit_status) {
       else
         std::fprintf(stderr, "mode13: cannot write %s: ffmpeg: %s\n", cfg.video_path, why.c_str());
     }
-    if (keep && encoded && keep_pending(&video_file)) {
-    } else {
+    if (!(keep && encoded && keep_pending(&video_file))) {
       drop_pending(&video_file);
       if (keep) exit_status = EXIT_RECORDING_FAILED;
     }
@@ -145,8 +144,7 @@ int record_close(int exit_status) {
     bool ok = !wav || wav_finish(wav, samples_written);
     if (keep && !ok) std::fprintf(stderr, "mode13: cannot write %s: %s\n", cfg.wav_path, std::strerror(errno));
     wav = nullptr;
-    if (keep && ok && keep_pending(&wav_file)) {
-    } else {
+    if (!(keep && ok && keep_pending(&wav_file))) {
       drop_pending(&wav_file);
       if (keep) exit_status = EXIT_RECORDING_FAILED;
     }
