@@ -6,14 +6,12 @@
 #include "platform.h"
 #include "keyboard.h"
 #include "options/options.h"
-#include "record/outputs.h"
 #include "player/player.h"
+#include "record/record.h"
 #include "quit.h"
-#include "record/recording.h"
 #include "rows.h"
 #include "sound/sound_devices.h"
 #include "sys.h"
-#include "record/trace.h"
 
 static const vid_driver *display;  // the one registered
 

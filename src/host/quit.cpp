@@ -2,8 +2,7 @@
 
 #include "keyboard.h"
 #include "player/player.h"
-#include "record/recording.h"
-#include "record/trace.h"
+#include "record/record.h"
 #include "sound.h"
 #include "vga.h"
 #include "vga_mode.h"

@@ -18,6 +18,9 @@ struct term_canvas {
   std::vector<uint8_t> covered;          // per cell of the picture: 1 where text lies over it, not drawn
 };
 
+// A cell colour that is no colour: never equal to a real 0xRRGGBB, so that a cell marked so is sent again.
+constexpr uint32_t TERM_UNKNOWN = 0xFF000000u;
+
 // Sizes the picture to the largest 4:3 area of a cols x rows terminal; the next frame is sent in full.
 void term_canvas_layout(term_canvas *canvas, int cols, int rows);
 // Marks the screen as unknown (after a resize or a foreign write): the next frame clears and sends all.

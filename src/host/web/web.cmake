@@ -26,7 +26,7 @@ set_target_properties(mode13 PROPERTIES SUFFIX .js)
 # exceptions: invokes may unwind too.
 set(WEB_ASYNCIFY_ADD "sleep_until(double)" "wait_ms(int)" "clock_frame_wait()" "vid_idle()"
   "end_of_frame(char const*, int)" "show_picture(char const*)" "scene_*" "run_show()" "main"
-  "host_run(*" "platform_run_show(*" "run_player()")
+  "host_run(int (*)(), void (*)())" "platform_run_show(vid_driver const*, int (*)())" "run_player()")
 # emcc's own spelling of what a shell or a list would split: ' ' as '.', ',' as '?'.
 list(TRANSFORM WEB_ASYNCIFY_ADD REPLACE " " ".")
 list(TRANSFORM WEB_ASYNCIFY_ADD REPLACE "," "?")
