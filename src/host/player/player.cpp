@@ -29,9 +29,11 @@
 
 // ---- The player's state: the show's thread's alone ----
 
-static double show_length_ms;
-static const int32_t *icon_cells;
-static int icon_columns, icon_rows;
+// The window's icon, as main hands it over.
+static struct {
+  const int32_t *cells;
+  int columns, rows;
+} icon;
 
 // Every frame of the running order since its start, by number: what a step back or a previous part needs.
 struct order_entry {
@@ -42,11 +44,13 @@ struct order_entry {
 static std::vector<order_entry> order;
 
 // The frame on the screen, for the screenshot and the figures (its number is the machine's: see on_screen).
-static std::string shown_name;
-static int shown_k;
-static double shown_ms;
-static bool shown_any;
-static uint8_t shown_pixels[VGA_PIXELS], shown_dac[VGA_DAC_BYTES];
+static struct {
+  std::string name;
+  int k;
+  double ms;
+  bool any;  // false before the first frame
+  uint8_t pixels[VGA_PIXELS], dac[VGA_DAC_BYTES];
+} shown;
 
 // What the player is doing. Every change goes through enter(), which makes the clock and the sound follow;
 // the transitions are the functions below it, called at the show's polls (player_poll) and as a frame is
@@ -74,28 +78,32 @@ static restart_target after_restart;
 static long skip_from;    // the frame shown when a skip began
 static long stop_number;  // the frame a skip after a restart ends at
 
-static int volume = 100;
-static bool muted;
-static bool figures_on, help_on;
-static std::string message;
-static double message_until;
-
 // Shown frames of the last second: when (the real clock), and how late against their due time.
 struct recent_frame {
   double at_ms, late_ms;
 };
-static std::vector<recent_frame> recent;
+
+// What the viewer set, and what the player tells the viewer.
+static struct {
+  double show_length_ms;
+  int volume = 100;
+  bool muted;
+  bool figures_on, help_on;
+  std::string message;
+  double message_until;
+  std::vector<recent_frame> recent;
+} view;
 
 void player_set_icon(const int32_t *cells, int columns, int rows) {
-  icon_cells = cells;
-  icon_columns = columns;
-  icon_rows = rows;
+  icon.cells = cells;
+  icon.columns = columns;
+  icon.rows = rows;
 }
 
 const int32_t *player_icon(int *columns, int *rows) {
-  *columns = icon_columns;
-  *rows = icon_rows;
-  return icon_cells;
+  *columns = icon.columns;
+  *rows = icon.rows;
+  return icon.cells;
 }
 
 static bool viewer_paused(void);
@@ -106,34 +114,34 @@ static void figures(char *out, size_t size) {
   double now = monotonic_ms();
   int rate = 0;
   double late = 0;
-  for (const recent_frame &f : recent)
+  for (const recent_frame &f : view.recent)
     if (now - f.at_ms <= 1000) {
       rate++;
       late = std::max(late, f.late_ms);
     }
   char label[96];
-  if (!shown_any)
+  if (!shown.any)
     std::snprintf(label, sizeof label, "-");
-  else if (shown_k == FRAME_PICTURE)
-    std::snprintf(label, sizeof label, "picture %s", shown_name.c_str());
+  else if (shown.k == FRAME_PICTURE)
+    std::snprintf(label, sizeof label, "picture %s", shown.name.c_str());
   else
-    std::snprintf(label, sizeof label, "%s %d", shown_name.c_str(), shown_k);
+    std::snprintf(label, sizeof label, "%s %d", shown.name.c_str(), shown.k);
   char sound[32];
-  if (muted)
+  if (view.muted)
     std::snprintf(sound, sizeof sound, "sound off");
   else
-    std::snprintf(sound, sizeof sound, "volume %d %%", volume);
-  std::snprintf(out, size, "%s | %.2f of %.2f s | %d fps, %.1f ms late | %s%s", label, std::max(0.0, shown_ms) / 1000.0,
-                show_length_ms / 1000.0, rate, late, sound,
+    std::snprintf(sound, sizeof sound, "volume %d %%", view.volume);
+  std::snprintf(out, size, "%s | %.2f of %.2f s | %d fps, %.1f ms late | %s%s", label, std::max(0.0, shown.ms) / 1000.0,
+                view.show_length_ms / 1000.0, rate, late, sound,
                 viewer_paused() ? " | paused" : "");
 }
 
 static void publish(void) {
   overlay_state s;
-  if (figures_on) figures(s.info, sizeof s.info);
-  if (!message.empty() && monotonic_ms() < message_until)
-    std::snprintf(s.message, sizeof s.message, "%s", message.c_str());
-  s.help = help_on;
+  if (view.figures_on) figures(s.info, sizeof s.info);
+  if (!view.message.empty() && monotonic_ms() < view.message_until)
+    std::snprintf(s.message, sizeof s.message, "%s", view.message.c_str());
+  s.help = view.help_on;
   s.paused = viewer_paused();
   overlay_publish(s);
 }
@@ -141,8 +149,8 @@ static void publish(void) {
 constexpr double MESSAGE_MS = 2000;
 
 static void say(const std::string &text) {
-  message = text;
-  message_until = monotonic_ms() + MESSAGE_MS;
+  view.message = text;
+  view.message_until = monotonic_ms() + MESSAGE_MS;
   publish();
 }
 
@@ -246,11 +254,11 @@ static long part_start(long n) {
   return n;
 }
 
-static void apply_volume(void) { snd_card_set_gain(muted ? 0.0f : float(volume) / 100.0f); }
+static void apply_volume(void) { snd_card_set_gain(view.muted ? 0.0f : float(view.volume) / 100.0f); }
 
 static void say_volume(void) {
   char text[64];
-  std::snprintf(text, sizeof text, muted ? "sound off (volume %d %%)" : "volume %d %%", volume);
+  std::snprintf(text, sizeof text, view.muted ? "sound off (volume %d %%)" : "volume %d %%", view.volume);
   say(text);
 }
 
@@ -298,27 +306,27 @@ static void act(player_command c) {
       restart_at_number(0);
       break;
     case PLAYER_MUTE:
-      muted = !muted;
+      view.muted = !view.muted;
       apply_volume();
       say_volume();
       break;
     case PLAYER_VOLUME_DOWN:
     case PLAYER_VOLUME_UP:
-      volume = std::clamp(volume + (c == PLAYER_VOLUME_UP ? 10 : -10), 0, 100);
+      view.volume = std::clamp(view.volume + (c == PLAYER_VOLUME_UP ? 10 : -10), 0, 100);
       apply_volume();
       say_volume();
       break;
     case PLAYER_SCREENSHOT:
-      if (!shown_any)
+      if (!shown.any)
         say("no frame to save yet");
       else
-        say(screenshot_save(host_opt.screenshot_dir, shown_name.c_str(), shown_k, shown_pixels, shown_dac));
+        say(screenshot_save(host_opt.screenshot_dir, shown.name.c_str(), shown.k, shown.pixels, shown.dac));
       break;
     case PLAYER_FIGURES:
-      figures_on = !figures_on;
+      view.figures_on = !view.figures_on;
       break;
     case PLAYER_HELP:
-      help_on = !help_on;
+      view.help_on = !view.help_on;
       break;
     case PLAYER_FULL_SCREEN:  // the display's own, done where it is pressed
       break;
@@ -333,8 +341,8 @@ static void player_poll(void) {
   // A key after a move acts from where that lands: it waits in the queue until then.
   player_command c;
   while (!moving() && commands_take(&c)) act(c);
-  if (!message.empty() && monotonic_ms() >= message_until) {
-    message.clear();
+  if (!view.message.empty() && monotonic_ms() >= view.message_until) {
+    view.message.clear();
     publish();
   }
 }
@@ -346,25 +354,25 @@ static void on_schedule(long number, const char *name, int k, double due_ms) {
 }
 
 static void on_frame(const char *, const uint8_t *pixels, const uint8_t *dac, double ms) {
-  long shown = on_screen();
-  shown_any = true;
+  const long number = on_screen();
+  shown.any = true;
   double due = ms;
-  if (shown >= 0 && size_t(shown) < order.size()) {
-    const order_entry &e = order[size_t(shown)];
-    shown_name = e.name;
-    shown_k = e.k;
+  if (number >= 0 && size_t(number) < order.size()) {
+    const order_entry &e = order[size_t(number)];
+    shown.name = e.name;
+    shown.k = e.k;
     due = e.due_ms;
   }
-  shown_ms = ms;
-  std::memcpy(shown_pixels, pixels, sizeof shown_pixels);
-  std::memcpy(shown_dac, dac, sizeof shown_dac);
+  shown.ms = ms;
+  std::memcpy(shown.pixels, pixels, sizeof shown.pixels);
+  std::memcpy(shown.dac, dac, sizeof shown.dac);
   if (state == PAUSING) enter(PAUSED);  // the frame that waited for its time is on the screen
   bool after_skip = land(ms);
   double now = monotonic_ms();
   auto old = [now](const recent_frame &f) { return now - f.at_ms > 1000; };
-  recent.erase(std::remove_if(recent.begin(), recent.end(), old), recent.end());
+  view.recent.erase(std::remove_if(view.recent.begin(), view.recent.end(), old), view.recent.end());
   // The frame a skip lands on is not late however far it jumped.
-  if (!after_skip && !clock_held()) recent.push_back({now, std::max(0.0, ms - due)});
+  if (!after_skip && !clock_held()) view.recent.push_back({now, std::max(0.0, ms - due)});
   publish();
 }
 
@@ -393,9 +401,9 @@ void player_give_back_keys(void) {
 }
 
 void player_start(double show_ms) {
-  show_length_ms = show_ms;
-  volume = host_opt.volume;
-  muted = host_opt.mute;
+  view.show_length_ms = show_ms;
+  view.volume = host_opt.volume;
+  view.muted = host_opt.mute;
   apply_volume();
   frame_add_listener(on_frame);
   frame_set_schedule_listener(on_schedule);
