@@ -429,4 +429,30 @@ TEST(OutputsAllowed, AReplacedFileKeepsItsPermissions) {
   }
 }
 
+// A run that ends before its first frame leaves an earlier trace of that name as it was, unless it ended as
+// a show does (Escape at the start), whose trace is empty.
+TEST(OutputsAllowed, AnEarlierTraceIsEmptiedOnlyByARunThatTracesIt) {
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+    const char *typed;
+    int status;
+    bool kept;
+  } cases[] = {
+      {"no data", {"--data", "@/nowhere"}, "", 255, true},
+      {"a recording that cannot start", {"--data", "@", "--record", "@/show.avi"}, "", 2, true},
+      {"Escape at the start", {"--data", "@"}, "\x1b", 0, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = show_folder();
+    write_file(dir + "/old.trace", earlier_bytes);
+    std::vector<std::string> args = in(dir, c.args);
+    args.insert(args.end(), {"--headless", "--trace", dir + "/old.trace"});
+    run_result r = run_mode13(args, c.typed);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(read_file(dir + "/old.trace"), c.kept ? earlier_bytes : std::vector<uint8_t>{});
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "outputs.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,8 +20,13 @@ void outputs_prepare(void) {
 }
 
 void output_failed(const char *name, int err) {
+  // A write that a signal interrupted (an output that took nothing, waiting for its reader) failed for the
+  // signal's sake: the show ends as that signal ends it anywhere else.
+  if (err == EINTR) sys_end_if_signalled();
   sys_fatal(EXIT_OUTPUT_FAILED, "mode13: cannot write %s: %s", name, sys_error_text(err));
 }
+
+void outputs_drop_unwritten(FILE *f) { __fpurge(f); }
 
 namespace {
 

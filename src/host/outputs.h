@@ -1,6 +1,7 @@
 // What the show writes besides the screen and the sound: the trace, the frames, the recordings. What they
 // have in common: the checks before any is opened, and how one that fails ends the show.
 #pragma once
+#include <cstdio>
 #include <string>
 
 struct host_options;
@@ -18,6 +19,10 @@ void outputs_prepare(void);
 // False, with one line on stderr.
 bool outputs_check(const host_options &opt, const std::string &data_folder);
 
+// For an output cut short: what its stream still holds unwritten is dropped, so that closing it does not wait
+// for a reader (of a pipe or a FIFO) that has stopped reading.
+void outputs_drop_unwritten(FILE *f);
+
 // Ends the show because output name could not be written: one line naming it and the reason (an errno, or
-// SYS_ENOTREG), status 3.
+// SYS_ENOTREG), status 3. A write that an ending signal interrupted (EINTR) ends it with that signal's status.
 [[noreturn]] void output_failed(const char *name, int err);

@@ -19,21 +19,26 @@ bool sys_leaving(void);
 // whose server went away, which those destructors would meet again. Safe from any thread.
 void sys_skip_destructors(void);
 
-// From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE end the show at its next frame or wait, with status
-// 128 + the signal; a write to a pipe that nobody reads fails with EPIPE meanwhile. SIGTSTP (Ctrl+Z)
-// pauses the show there: the stop listeners give back what they hold, the process stops, and once it is
-// continued (SIGCONT) they take it up again. A signal that was ignored when the program started (nohup,
-// a script's background job) stays ignored.
+// From now on SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM end the show at its
+// next frame or wait, with status 128 + the signal; a write to a pipe that nobody reads fails with EPIPE
+// meanwhile. SIGTSTP (Ctrl+Z) pauses the show there: the stop listeners give back what they hold, the
+// process stops, and once it is continued (SIGCONT) they take it up again. A signal that was ignored when
+// the program started (nohup, a script's background job) stays ignored.
 void sys_catch_signals(void);
 // The signals sys_catch_signals handles, for a thread that must leave them to the show's thread.
 void sys_caught_signals(sigset_t *set);
+// Ends the show now, through the way out with 128 + the signal, if one of those that end it came in: for a
+// call that such a signal interrupted (EINTR) while it waited, on an output that takes nothing for instance.
+void sys_end_if_signalled(void);
 // Ends the show now if such a signal came in, or pauses it, or leaves it for a restart (see restart.h);
 // called at every frame and every tick of a wait.
 void sys_poll(void);
 
 // Told on the show's thread: stopping before the process stops, then continuing once it goes on. A SIGCONT
 // with no SIGTSTP before it (the process was stopped by SIGSTOP, or a job brought back to the foreground)
-// is told as continuing alone.
+// is told as continuing alone. A show continued in the background (bg) is told of continuing once more as
+// soon as its terminal has it in the foreground again, whether a SIGCONT comes with that or not (bash's fg
+// of a job that already runs sends none).
 typedef void (*sys_stop_listener)(bool stopping);
 // Adds a listener (once, however often it is added): told of stopping latest first, of continuing in the
 // order they were added.
