@@ -208,3 +208,17 @@ TEST(RecordingForms, InterruptedLeavesNoFile) {
   EXPECT_FALSE(fs::exists(video));
   EXPECT_FALSE(leftovers(dir, "show.mkv"));
 }
+
+// A recording of a show whose picture is missing is made whole, but it is not the show's: status 4, and the
+// picture said once.
+TEST(RecordingForms, OfABrokenShowEndsWith4) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  std::string dir = make_temp_dir();
+  write_test_pictures(dir);
+  write_test_module(dir);
+  fs::remove(dir + "/nut.tga");
+  auto r = run_mode13({"--data", dir, "--record", dir + "/show.mkv"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "mode13: cannot open nut.tga: No such file or directory\n");
+  EXPECT_TRUE(fs::exists(dir + "/show.mkv"));
+}

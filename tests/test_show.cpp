@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "testkit.h"
@@ -102,16 +103,44 @@ TEST_F(Show, AnyOtherKeyIsUsedUpAndTheShowRuns) {
   }
 }
 
-TEST_F(Show, MissingPictureIsReportedAndTheShowGoesOn) {
-  std::filesystem::remove(dir + "/nut.tga");
-  auto r = headless();
-  EXPECT_EQ(r.status, 1);
-  auto err = lines_of(r.err);
-  ASSERT_FALSE(err.empty());
-  for (const auto &line : err) EXPECT_EQ(line, "mode13: cannot open nut.tga: No such file or directory");
-  int pictures = 0;
-  for (const auto &t : parse_trace(r.out)) pictures += t.what == "picture";
-  EXPECT_EQ(pictures, 4);
+// A picture that cannot be read whole is said in one line, once however often it is read (nut.tga is read
+// twice), and the show goes on with what the buffer holds, ending as a show does. Made into a recording, a
+// WAV or frames, it is complete but not what the data should have given: status 4.
+TEST_F(Show, ABrokenPictureIsSaidOnceAndTheShowGoesOn) {
+  std::vector<uint8_t> whole = test_picture(3), random(64786), with_id = whole;
+  for (size_t i = 0; i < random.size(); i++) random[i] = uint8_t(i * 2654435761u >> 24);
+  with_id[0] = 5;  // an image ID announced: everything is taken five bytes early
+  const struct {
+    const char *what;
+    std::optional<std::vector<uint8_t>> bytes;  // none: no file
+    const char *line;
+  } cases[] = {
+      {"missing", std::nullopt, "mode13: cannot open nut.tga: No such file or directory"},
+      {"empty", std::vector<uint8_t>{}, "mode13: nut.tga is empty"},
+      {"cut short", std::vector<uint8_t>(whole.begin(), whole.begin() + 40000),
+       "mode13: nut.tga is cut short: 40000 of its 64786 bytes"},
+      {"not a picture", random, "mode13: nut.tga is not a 320x200 TGA picture of 256 colours"},
+      {"another header", with_id, "mode13: nut.tga is not a 320x200 TGA picture of 256 colours"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir + "/nut.tga");
+    if (c.bytes) write_file(dir + "/nut.tga", *c.bytes);
+    auto r = headless();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(c.line) + "\n");
+    int pictures = 0;
+    for (const auto &t : parse_trace(r.out)) pictures += t.what == "picture";
+    EXPECT_EQ(pictures, 4);
+    // As outputs of the show: complete, status 4, the same line once.
+    for (const std::vector<std::string> &output : {std::vector<std::string>{"--wav", dir + "/show.wav"},
+                                                   std::vector<std::string>{"--frames", dir + "/frames"}}) {
+      auto made = headless(output);
+      EXPECT_EQ(made.status, 4) << output[0];
+      EXPECT_EQ(made.err, std::string(c.line) + "\n") << output[0];
+      EXPECT_TRUE(std::filesystem::exists(output[1])) << output[0];
+    }
+  }
 }
 
 TEST(CommandLine, BadOptionsStopBeforeAnything) {

@@ -26,6 +26,12 @@ void output_failed(const char *name, int err) {
   sys_fatal(EXIT_OUTPUT_FAILED, "mode13: cannot write %s: %s", name, sys_error_text(err));
 }
 
+static int broken_data_step(int status) {
+  return (status == 0 || status == 1) && sys_data_broken() ? EXIT_DATA_BROKEN : status;
+}
+
+void outputs_fail_on_broken_data(void) { sys_at_exit(broken_data_step); }
+
 void outputs_drop_unwritten(FILE *f) { __fpurge(f); }
 
 namespace {

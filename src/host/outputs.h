@@ -8,10 +8,18 @@ struct host_options;
 
 // The status of a show whose output failed while it was being written.
 enum { EXIT_OUTPUT_FAILED = 3 };
+// The status of a recording, WAV or frames made whole of a show whose data was broken (a picture missing,
+// empty, cut short or not of its form): complete, but not what the data should have given.
+enum { EXIT_DATA_BROKEN = 4 };
 
 // Before any output is opened: from now on a write past the file-size limit (ulimit -f) fails with EFBIG, as
 // on a full disk, instead of killing the show by SIGXFSZ with its files half made.
 void outputs_prepare(void);
+
+// For outputs made to stand for the show (a recording, a WAV, frames): from now on the way out turns a
+// success into EXIT_DATA_BROKEN once the show's data was found broken. Added before those outputs are
+// opened, so that it comes after their own last steps.
+void outputs_fail_on_broken_data(void);
 
 // Refuses, before anything is opened, what the outputs would destroy: a recording or WAV name that is
 // something other than a regular file (its final rename would replace it), and outputs that are the same

@@ -51,6 +51,13 @@ void sys_set_data_folder(const char *folder);
 // device) SYS_ENOTREG, and nothing waits for a FIFO's writer.
 FILE *sys_open_data(const char *name, const char *mode);
 
+// A data file that could not be read whole (missing, empty, cut short, not of its form): the line, from a
+// printf format, goes to standard error once for each file however often it is read, and the show's data
+// counts as broken from then on.
+void sys_data_fault(const char *name, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// True once a data file was reported by sys_data_fault: what the show showed is not what its data should give.
+bool sys_data_broken(void);
+
 // The errno of a data file that is neither a regular file nor a folder; outside the system's own codes.
 enum { SYS_ENOTREG = 4096 };
 // What an errno means, in a few words: the system's text, or "not a regular file" for SYS_ENOTREG.

@@ -188,8 +188,8 @@ describe('faults in the data', () => {
     await run.page.close();
     const native = nativeTrace([], altered['no-nut']);
     assert.equal(run.exitStatus, 1);
-    // Read twice: the picture, then the rotozoom's texture.
-    assert.deepEqual(native.stderr.trim().split('\n'), Array(2).fill('mode13: cannot open nut.tga: No such file or directory'));
+    // Read twice (the picture, then the rotozoom's texture), said once.
+    assert.deepEqual(native.stderr.trim().split('\n'), ['mode13: cannot open nut.tga: No such file or directory']);
     assert.deepEqual(run.stderr, native.stderr.trim().split('\n'));
     assert.match(run.line, /cannot open nut\.tga/);
     assert.equal(run.stdout.length, SHOW_LINES);
