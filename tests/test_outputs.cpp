@@ -429,6 +429,19 @@ TEST(OutputsAllowed, AReplacedFileKeepsItsPermissions) {
   }
 }
 
+// Started with standard error closed (2>&-), the first file opened would take its descriptor: the line about
+// a missing picture must go nowhere, not into the trace or the WAV.
+TEST(OutputsAllowed, NoMessageLandsInAnOutputWhenStandardErrorIsClosed) {
+  std::string dir = show_folder();
+  fs::remove(dir + "/nut.tga");
+  run_result r = shell_run("", {"--data", dir, "--trace", dir + "/trace", "--wav", dir + "/show.wav"}, "2>&-");
+  EXPECT_EQ(r.status, 4);  // what the broken data gives, said nowhere
+  std::string trace = read_text(dir + "/trace"), wav = read_text(dir + "/show.wav");
+  EXPECT_EQ(lines_of(trace).size(), 984u);
+  EXPECT_EQ(trace.find("mode13"), std::string::npos);
+  EXPECT_EQ(wav.find("mode13"), std::string::npos);
+}
+
 // A run that ends before its first frame leaves an earlier trace of that name as it was, unless it ended as
 // a show does (Escape at the start), whose trace is empty.
 TEST(OutputsAllowed, AnEarlierTraceIsEmptiedOnlyByARunThatTracesIt) {

@@ -9,6 +9,9 @@ typedef int (*sys_exit_step)(int status);
 
 // Adds a step to the way out; the steps run once each, the latest added first.
 void sys_at_exit(sys_exit_step step);
+// Standard input, output or error that the program was started without (`2>&-`) are opened on /dev/null,
+// so that no file it opens later takes their place and receives what is meant for them. Called first.
+void sys_open_standard_streams(void);
 // The one way out of the program: runs the shut-down steps, flushes every stream, ends with the status.
 [[noreturn]] void sys_exit(int status);
 // True once the way out has begun (sys_exit or sys_fatal).
