@@ -159,6 +159,29 @@ TEST(CommandLine, BadOptionsStopBeforeAnything) {
   }
 }
 
+// A name that begins with '-' is an option whose value was left out far more often than a file: it is
+// refused with the spelling that names such a file, and nothing is made under it. "-" alone is standard output.
+TEST(CommandLine, FileOptionsTakeNoOptionAsTheirValue) {
+  std::string dir = make_temp_dir();
+  for (std::string option : {"--data", "--trace", "--frames", "--record", "--wav", "--screenshot-dir"}) {
+    const struct {
+      std::vector<std::string> args;
+      std::string value;
+    } cases[] = {{{option, "--headless"}, "--headless"}, {{option + "=-x.mkv"}, "-x.mkv"}};
+    for (const auto &c : cases) {
+      std::vector<std::string> argv = {"env", "-C", dir, MODE13_BINARY};
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      argv.push_back("--headless");  // taken as a name, the show would play in full
+      auto r = run_program(argv);
+      EXPECT_EQ(r.status, 2) << option;
+      EXPECT_EQ(r.err, "mode13: " + option + " needs a name, and '" + c.value +
+                           "' looks like an option: for a name that begins with '-', write ./" + c.value +
+                           " (see mode13 --help)\n");
+      EXPECT_TRUE(std::filesystem::is_empty(dir)) << option;
+    }
+  }
+}
+
 TEST(CommandLine, HelpAndVersion) {
   auto help = run_mode13({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -14,6 +14,7 @@
 host_options host_opt;
 
 bool host_options::trace_on_stdout(void) const { return trace_path && !std::strcmp(trace_path, "-"); }
+bool host_options::wav_on_stdout(void) const { return wav_path && !std::strcmp(wav_path, "-"); }
 
 static const char usage[] =
     "Usage: mode13 [OPTION]...\n"
@@ -92,6 +93,18 @@ static bool option(int argc, char **argv, int *i, const char *name, const char *
   }
   if (!**value) bad_usage("%s needs a value", name);
   return true;
+}
+
+// A file or folder named like an option is far more likely an option whose value was forgotten
+// (`--trace --headless`) than a name: it is refused, with the spelling that names such a file. "-" alone is
+// standard output for the options that take it.
+static const char *file_value(const char *name, const char *value) {
+  if (value[0] == '-' && value[1] != '\0')
+    sys_fatal(2,
+              "mode13: %s needs a name, and '%s' looks like an option: for a name that begins with '-', "
+              "write ./%s (see mode13 --help)",
+              name, value, value);
+  return value;
 }
 
 // Plain decimal digits with at most one point between them: no sign, exponent, hex, "inf" or spaces.
@@ -227,7 +240,7 @@ void parse_command_line(int argc, char **argv) {
       std::puts("mode13 " MODE13_VERSION);
       sys_exit(0);
     } else if (option(argc, argv, &i, "--data", &v)) {
-      host_opt.data_dir = v;
+      host_opt.data_dir = file_value("--data", v);
     } else if (option(argc, argv, &i, "--display", &v)) {
       display = v;
     } else if (option(argc, argv, &i, "--headless", nullptr)) {
@@ -237,16 +250,16 @@ void parse_command_line(int argc, char **argv) {
     } else if (option(argc, argv, &i, "--unpaced", nullptr)) {
       host_opt.unpaced = true;
     } else if (option(argc, argv, &i, "--trace", &v)) {
-      host_opt.trace_path = v;
+      host_opt.trace_path = file_value("--trace", v);
     } else if (option(argc, argv, &i, "--frames", &v)) {
-      host_opt.frames_dir = v;
+      host_opt.frames_dir = file_value("--frames", v);
     } else if (option(argc, argv, &i, "--record-size", &v)) {
       parse_size(v);
       sized = true;
     } else if (option(argc, argv, &i, "--record", &v)) {
-      host_opt.record_path = v;
+      host_opt.record_path = file_value("--record", v);
     } else if (option(argc, argv, &i, "--wav", &v)) {
-      host_opt.wav_path = v;
+      host_opt.wav_path = file_value("--wav", v);
     } else if (option(argc, argv, &i, "--fullscreen", nullptr)) {
       host_opt.fullscreen = true;
     } else if (option(argc, argv, &i, "--aspect", &v)) {
@@ -275,7 +288,7 @@ void parse_command_line(int argc, char **argv) {
       host_opt.vsync = parse_on_off("--vsync", v);
       if (!player_option) player_option = "--vsync";
     } else if (option(argc, argv, &i, "--screenshot-dir", &v)) {
-      host_opt.screenshot_dir = v;
+      host_opt.screenshot_dir = file_value("--screenshot-dir", v);
       if (!player_option) player_option = "--screenshot-dir";
     } else {
       bad_usage("unknown option '%s'", argv[i]);

@@ -105,16 +105,19 @@ bool regular_or_nothing(const char *path) {
 
 bool outputs_check(const host_options &opt, const std::string &data_folder) {
   std::vector<output> outputs;
-  if (opt.trace_on_stdout()) {
+  auto on_stdout = [&outputs](const char *option) {
     struct stat st;
-    output o = {"trace", nullptr, "- (standard output)", {}};
+    output o = {option, nullptr, "- (standard output)", {}};
     if (fstat(STDOUT_FILENO, &st) == 0) o.id = id_of(st);
     outputs.push_back(o);
-  } else if (opt.trace_path) {
+  };
+  if (opt.trace_on_stdout())
+    on_stdout("trace");
+  else if (opt.trace_path)
     outputs.push_back({"trace", opt.trace_path, opt.trace_path, identify(opt.trace_path)});
-  }
   if (opt.frames_dir) outputs.push_back({"frames", opt.frames_dir, opt.frames_dir, identify(opt.frames_dir)});
-  for (const char *p : {opt.record_path, opt.wav_path}) {
+  if (opt.wav_on_stdout()) on_stdout("wav");
+  for (const char *p : {opt.record_path, opt.wav_on_stdout() ? nullptr : opt.wav_path}) {
     if (!p) continue;
     if (!regular_or_nothing(p)) return false;
     outputs.push_back({p == opt.record_path ? "record" : "wav", p, p, identify(p)});
