@@ -35,7 +35,8 @@ bool host_start(double show_ms) {
     sound_select_device(&snd_sdl_device, &snd_silent_device);
     snd_sdl_follow_show();
   }
-  kbd_init();
+  // The keyboard is put raw for a player to read; with none (headless, a recording) it is left as it was.
+  if (!host_opt.headless) kbd_init();
   clock_init(host_opt.headless, host_opt.fps, !host_opt.unpaced);
   const vid_driver *display = vid_choose(host_opt.display);
   // A show that plays as it is watched has a player around it; a headless run or a recording has none.
