@@ -23,7 +23,7 @@ static const char usage[] =
     "in this terminal.\n"
     "\n"
     "  --data DIR      read the five data files from DIR; without it they are read from the first of\n"
-    "                  these that holds piisi.s3m: the current folder, data/ beside the program,\n"
+    "                  these that holds all five: the current folder, data/ beside the program,\n"
     "                  ../share/mode13/ beside the program\n"
     "  --headless      no display and no sound device; a virtual clock, so it runs at full speed\n"
     "  --display D     where the show is seen: auto (default: a window when a window system is\n"
@@ -39,7 +39,8 @@ static const char usage[] =
     "  --record FILE   render the show offline, as fast as possible, to a video with its soundtrack:\n"
     "                  FILE.mkv lossless at 320x200 (FFV1, FLAC), FILE.mp4 sharp-scaled (H.264, AAC)\n"
     "  --record-size WxH  frame size of an .mp4 recording (default 1280x960)\n"
-    "  --wav FILE      render the soundtrack as the show plays it to a WAV file, offline\n"
+    "  --wav FILE      render the soundtrack as the show plays it to a WAV file, offline ('-' for\n"
+    "                  standard output, as a stream)\n"
     "  --threads N     compute each frame on N threads (default: all cores; 1 for a paced live show)\n"
     "  --benchmark     time the tables and every scene's frames at 1 thread and at --threads,\n"
     "                  computed only (nothing shown, played or written), and print the figures\n"
@@ -52,6 +53,7 @@ static const char usage[] =
     "  --screenshot-dir DIR  where the s key saves screenshots (default: the current folder)\n"
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
+    "A file or folder named for an option may not begin with '-' (but '-' alone): write ./-name.\n"
     "\n"
     "Keys while the show plays (window and terminal):\n"
     "  Esc, q        quit                   Space, p      pause / go on\n"
@@ -66,7 +68,9 @@ static const char usage[] =
     "(Escape, q) or the window was closed, after a complete --record or --wav and after\n"
     "--benchmark, 255 after a sound error, 2 for a bad command line or an output that cannot be\n"
     "started or would destroy a file, 3 when an output could not be written (no half-made file is\n"
-    "left), 130 and 143 after SIGINT and SIGTERM. See mode13(6).\n";
+    "left), 4 after a --record, --wav or --frames made whole of a show whose data was broken (a\n"
+    "picture missing, empty, cut short or not of its form), 128 + N after signal N (130 SIGINT,\n"
+    "143 SIGTERM; also SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM). See mode13(6).\n";
 
 [[noreturn]] static void bad_usage(const char *fmt, const char *what) {
   char reason[512];
