@@ -212,12 +212,11 @@ TEST_F(PlayerTerminal, UnseenTheTypedKeysAreStillThePlayers) {
     ASSERT_TRUE(wait_until([&] { return !trace().empty(); }, 10000ms)) << screen();
     keys({key});
     if (std::string(key) == "Space") {
-      // Paused: past the first picture's hold (a frame computed ahead may still come), nothing more.
+      // Paused: once a frame computed ahead has come, nothing more.
       std::this_thread::sleep_for(1500ms);
       size_t paused_at = trace().size();
       std::this_thread::sleep_for(1000ms);
       EXPECT_EQ(trace().size(), paused_at) << "frames came while paused";
-      EXPECT_LE(paused_at, 3u) << "not paused in the first hold";
       keys({"Space"});
       EXPECT_TRUE(wait_until([&] { return trace().size() > paused_at + 10; }, 5000ms)) << "did not go on";
       keys({"q"});

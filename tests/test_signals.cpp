@@ -187,13 +187,9 @@ struct ending_case {
   const char *when;  // the trace line to wait for; "" for as soon as the program has started its outputs
 };
 
-// At once after the start (the tables being computed, or the first picture at the latest) and in a scene:
-// the show ends at its next tick through its way out, with 128 + the signal, and says nothing.
-TEST(EndingSignals, EndTheShowWithTheirStatusWhereverItIs) {
-  std::vector<ending_case> cases;
-  for (int sig : ENDING)
-    for (const char *when : {"", "grey_tunnel 10 "}) cases.push_back({sig, when});
-  for (int sig : OTHER_ENDING) cases.push_back({sig, "grey_tunnel 10 "});
+// Runs the cases at once, each show signalled once its moment has come: it ends at its next tick through its
+// way out, with 128 + the signal, and says nothing.
+void end_shows(const std::vector<ending_case> &cases) {
   std::vector<std::unique_ptr<show_run>> runs;
   for (size_t i = 0; i < cases.size(); i++)
     runs.push_back(
@@ -223,6 +219,17 @@ TEST(EndingSignals, EndTheShowWithTheirStatusWhereverItIs) {
       EXPECT_LE(n, 1u) << "ended by the first picture";
     }
   }
+}
+
+// At once after the start (the tables being computed, or the first picture at the latest) and in a scene;
+// the signals of no meaning of their own in a scene, as a second batch (no more shows at once than before).
+TEST(EndingSignals, EndTheShowWithTheirStatusWhereverItIs) {
+  std::vector<ending_case> cases, others;
+  for (int sig : ENDING)
+    for (const char *when : {"", "grey_tunnel 10 "}) cases.push_back({sig, when});
+  for (int sig : OTHER_ENDING) others.push_back({sig, "grey_tunnel 10 "});
+  end_shows(cases);
+  end_shows(others);
 }
 
 // `mode13 --trace - | head -1`: the reader goes, the next write meets a closed pipe, and the show ends with
