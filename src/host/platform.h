@@ -9,6 +9,9 @@
 
 // The folder to read the data files from: dir when given, else where this platform keeps them.
 std::string platform_data_folder(const char *dir);
+// One line on standard error, before the sound kit's own, when the module is not in folder (as
+// platform_data_folder chose it): what is wrong with --data dir, or every place tried. Nothing when it is.
+void platform_say_where_the_module_is_not(const char *dir, const std::string &folder);
 // The sound card a show played live is heard on (the silent device is the fallback).
 const sound_device *platform_sound_card(void);
 // The display for --display kind.

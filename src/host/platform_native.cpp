@@ -9,6 +9,10 @@
 
 std::string platform_data_folder(const char *dir) { return find_data_folder(dir, own_executable()); }
 
+void platform_say_where_the_module_is_not(const char *dir, const std::string &folder) {
+  say_where_the_module_is_not(dir, own_executable(), folder);
+}
+
 const sound_device *platform_sound_card(void) {
   snd_sdl_follow_show();
   return &snd_sdl_device;

@@ -20,6 +20,7 @@ int host_quit(int status) {
   //    closed. Either may change the status (an output that could not be finished).
   status = record_close(status);
   status = trace_close(status);
-  // 5. The status.
+  // 5. The status: a complete recording, WAV or frames of a show whose data was broken is no success.
+  status = outputs_data_status(status);
   return status;
 }

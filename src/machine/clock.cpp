@@ -118,6 +118,15 @@ void clock_hold(bool hold) {
   since_start_ms();  // the hold is no stop that a lone SIGCONT should make up for
 }
 
+void clock_wait_while_held(void) {
+  for (;;) {
+    sys_poll();
+    if (!held || on_schedule) return;
+    vid_idle();
+    source->sleep_until_ms(source->now_ms() + 4.0);
+  }
+}
+
 void clock_schedule_on(bool (*through)(double)) {
   if (virtual_clock) return;
   on_schedule = true;

@@ -43,5 +43,8 @@ void clock_hold(bool held);
 void clock_schedule_on(bool (*through)(double end_ms));
 // Back from the schedule to the real clock, which goes on from show time show_ms (or is held there).
 void clock_schedule_off(double show_ms);
+// While the real clock is held (and no skip begins), keeps the display alive and the polls going, a tick at
+// a time: for a moment with no wait of the show's own to stand still in (the show's end, for a paused player).
+void clock_wait_while_held(void);
 // Show time back to 0 with nothing due, for a fresh start of the show; off the schedule, a hold kept.
 void clock_restart(void);

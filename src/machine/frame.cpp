@@ -95,6 +95,16 @@ static void end_skip_at_target(void) {
   kept = false;
 }
 
+void frame_skip_lands_at_show_end(void) {
+  while (skipping && !sys_leaving()) {
+    skip_until = clock_show_ms();  // where the schedule stands: the end of the last hold
+    end_skip_at_target();
+    vid_idle();
+    clock_wait_while_held();  // a paused player holds the last frame here until it goes on, steps or seeks
+    sys_poll();               // a restart asked for meanwhile leaves from here
+  }
+}
+
 // For a wait on the schedule that ends at end_ms: true if the skip goes on past it; false if its target lies
 // within the wait, where it has ended, showing the frame of that time.
 static bool skip_through(double end_ms) {

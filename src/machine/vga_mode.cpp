@@ -1,5 +1,6 @@
 #include "vga_mode.h"
 
+#include "frame.h"
 #include "sys.h"
 #include "vga.h"
 #include "vid.h"
@@ -20,6 +21,7 @@ void vga_set_mode(int new_mode) {
     mode = new_mode;
   } else if (new_mode == VGA_MODE_TEXT) {
     if (mode == VGA_MODE_13H && text_mode_hook) text_mode_hook();
+    if (mode == VGA_MODE_13H) frame_skip_lands_at_show_end();
     if (mode == VGA_MODE_13H) vid_close();
     mode = new_mode;
   }

@@ -7,6 +7,9 @@
 
 std::string platform_data_folder(const char *) { return "/data"; }
 
+// The page fetched the data files before the show began, and said so when one was missing.
+void platform_say_where_the_module_is_not(const char *, const std::string &) {}
+
 const sound_device *platform_sound_card(void) { return &snd_web_device; }
 
 // The canvas whatever the page asks for: its fast mode (--headless) is still seen.

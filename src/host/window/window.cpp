@@ -23,6 +23,7 @@
 #include "overlay/overlay.h"
 #include "player/player.h"
 #include "sys.h"
+#include "terminal/term_keys.h"
 #include "window/presenter.h"
 #include "window/x11.h"
 
@@ -98,7 +99,11 @@ static void window_present(const uint8_t *pixels, const uint8_t *dac) {
   wake_window();
 }
 
-static void window_idle(void) { leave_if_closed(); }
+// The terminal the window was opened from takes the player's keys too, as it is put raw for them.
+static void window_idle(void) {
+  leave_if_closed();
+  term_keys_read_typed();
+}
 
 const vid_driver vid_window_driver = {window_open, window_close, window_present, window_idle};
 
