@@ -6,10 +6,8 @@ set(WEB_HOST_ROOMS benchmark keys layout options overlay player record)
 list(TRANSFORM WEB_HOST_ROOMS APPEND /*.cpp OUTPUT_VARIABLE WEB_HOST_GLOBS)
 list(TRANSFORM WEB_HOST_GLOBS PREPEND src/host/)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS ${WEB_HOST_GLOBS} src/host/web/*.cpp)
-# The encoder and the native CRC-32 (libdeflate's) have web files of their own; of the sound devices the
-# silent one is the web's too.
-list(REMOVE_ITEM WEB_HOST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/host/record/encoder.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/host/record/crc32.cpp)
+# The encoder has a web file of its own; of the sound devices the silent one and the capture are the web's too.
+list(REMOVE_ITEM WEB_HOST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/host/record/encoder.cpp)
 add_executable(mode13 ${HOST_TIES} ${WEB_HOST_SOURCES} src/host/sound/silent.cpp src/host/sound/capture.cpp)
 target_include_directories(mode13 PRIVATE src/host src/host/web)
 target_compile_options(mode13 PRIVATE ${MODE13_EXACT_FP})
