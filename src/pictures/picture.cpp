@@ -23,9 +23,11 @@ void load_picture(const char *name, uint8_t *buffer) {
     return;
   }
   std::fseek(f, PICTURE_HEADER_BYTES, SEEK_SET);
-  // A short file simply leaves the rest of the buffer as it was.
-  if (std::fread(buffer, 1, PICTURE_MAP_BYTES, f) == PICTURE_MAP_BYTES)
-    std::fread(buffer + PICTURE_MAP_BYTES, 1, PICTURE_PIXEL_BYTES, f);
+  // A short file simply leaves the rest of the buffer as it was, so the pixels' count is not looked at.
+  if (std::fread(buffer, 1, PICTURE_MAP_BYTES, f) == PICTURE_MAP_BYTES) {
+    const size_t pixels_read = std::fread(buffer + PICTURE_MAP_BYTES, 1, PICTURE_PIXEL_BYTES, f);
+    (void)pixels_read;
+  }
   std::fclose(f);
 }
 
