@@ -17,7 +17,7 @@ add_custom_target(deb_changelog ALL DEPENDS ${PACKAGING_OUT}/changelog.gz)
 
 # The copyright file in Debian's machine-readable form, with the licence's text from LICENSE (after its
 # title and copyright lines), each line indented by one space and an empty line written " .".
-file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
 string(FIND "${licence}" "Permission is hereby granted" start)
 if(start LESS 0)
   message(FATAL_ERROR "LICENSE does not hold the MIT licence's text")
