@@ -3,7 +3,7 @@
 # from the top-level CMakeLists right after project().
 
 # Whoever ships a build names themselves here; the defaults are the project's own.
-set(MODE13_MAINTAINER "mode13 authors <mode13@example.org>" CACHE STRING
+set(MODE13_MAINTAINER "mode13 developers <mode13@example.org>" CACHE STRING
   "Who the Debian package names as its maintainer (whoever builds and ships it; the default is the project)")
 set(MODE13_HOMEPAGE "" CACHE STRING
   "The project's web address, ending in /, for the package's Homepage, the metainfo's link and its screenshots \
