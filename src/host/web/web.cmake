@@ -11,7 +11,7 @@ list(REMOVE_ITEM WEB_HOST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/host/record/en
 add_executable(mode13 ${HOST_TIES} ${WEB_HOST_SOURCES} src/host/sound/silent.cpp src/host/sound/capture.cpp)
 target_include_directories(mode13 PRIVATE src/host src/host/web)
 target_compile_options(mode13 PRIVATE ${MODE13_EXACT_FP})
-target_compile_definitions(mode13 PRIVATE MODE13_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(mode13 PRIVATE MODE13_VERSION="${PROJECT_VERSION}" MODE13_COPYRIGHT="${MODE13_COPYRIGHT}")
 target_link_libraries(mode13 PRIVATE mode13_show mode13_machine ${MODE13_PNG})
 set_target_properties(mode13 PROPERTIES SUFFIX .js)
 
