@@ -468,12 +468,18 @@ TEST_F(PlayerWindow, AScreenshotIsTheFramesPngAndTheOverlayIsOnlyOnTheScreen) {
 
 // F11 makes the window full screen and back, with the picture laid out for the size the window really has:
 // under a window manager that does it, and on a bare X server, where the window does it itself (there the
-// picture was once laid out for the screen in a window that kept its size, cropped and off-centre).
-class FullScreen : public PlayerWindow, public ::testing::WithParamInterface<const char *> {};
+// picture was once laid out for the screen in a window that kept its size, cropped and off-centre), and
+// started so with --fullscreen too.
+struct full_screen_case {
+  const char *manager;  // "bare" or "openbox"
+  bool started_full;    // --fullscreen
+};
+void PrintTo(const full_screen_case &c, std::ostream *os) { *os << c.manager << (c.started_full ? " --fullscreen" : ""); }
+class FullScreen : public PlayerWindow, public ::testing::WithParamInterface<full_screen_case> {};
 
 TEST_P(FullScreen, FillsTheScreenAndComesBack) {
   std::unique_ptr<live_run> manager;
-  if (std::string(GetParam()) == "openbox") {
+  if (std::string(GetParam().manager) == "openbox") {
     if (!on_path("openbox")) GTEST_SKIP() << "openbox is not installed";
     manager.reset(new live_run(live_run::program({"openbox"}, {"DISPLAY=" + display})));
     Atom supported = XInternAtom(dpy, "_NET_SUPPORTED", False);
@@ -491,7 +497,10 @@ TEST_P(FullScreen, FillsTheScreenAndComesBack) {
         10000ms))
         << "openbox did not start";
   }
-  start({});
+  if (GetParam().started_full)
+    start({"--fullscreen"});
+  else
+    start({});
   ASSERT_TRUE(show->wait_line("picture untitled.tga", 15000ms)) << show->err();  // held for 2 s
   press({"space"});
   ASSERT_TRUE(wait_until([&] { return title() == "mode13 \u2014 paused"; }, 2000ms)) << title();
@@ -539,23 +548,35 @@ TEST_P(FullScreen, FillsTheScreenAndComesBack) {
     XDestroyImage(image);
     return same > samples * 9 / 10 && bars_black;
   };
-  XWindowAttributes before;
-  XGetWindowAttributes(dpy, window, &before);
-  ASSERT_TRUE(wait_until([&] { return shows_the_frame(before.width, before.height); }, 3000ms))
-      << "before F11: " << before.width << "x" << before.height;
-  press({"F11"});
-  EXPECT_TRUE(wait_until([&] { return shows_the_frame(root.width, root.height); }, 3000ms))
-      << "full screen: not the screen's size, or the picture not laid out for it";
-  press({"F11"});
-  EXPECT_TRUE(wait_until([&] { return shows_the_frame(before.width, before.height); }, 3000ms))
-      << "not back to the window";
+  // The window's own size: 1280x960 on this screen, which holds it with a title bar.
+  const int window_w = 1280, window_h = 960;
+  auto full = [&] { return wait_until([&] { return shows_the_frame(root.width, root.height); }, 3000ms); };
+  auto windowed = [&] { return wait_until([&] { return shows_the_frame(window_w, window_h); }, 3000ms); };
+  if (GetParam().started_full) {
+    ASSERT_TRUE(full()) << "--fullscreen: not the screen's size, or the picture not laid out for it";
+    press({"F11"});
+    EXPECT_TRUE(windowed()) << "not a window after F11";
+    press({"F11"});
+    EXPECT_TRUE(full()) << "not full screen again";
+  } else {
+    ASSERT_TRUE(windowed()) << "before F11";
+    press({"F11"});
+    EXPECT_TRUE(full()) << "full screen: not the screen's size, or the picture not laid out for it";
+    press({"F11"});
+    EXPECT_TRUE(windowed()) << "not back to the window";
+  }
   EXPECT_EQ(show->trace_lines().size(), line + 1) << "the pause did not hold";
   press({"q"});
   ASSERT_TRUE(show->wait_exit(3000ms));
   EXPECT_EQ(show->status(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, FullScreen, ::testing::Values("bare", "openbox"));
+INSTANTIATE_TEST_SUITE_P(Managers, FullScreen,
+                         ::testing::Values(full_screen_case{"bare", false}, full_screen_case{"openbox", false},
+                                           full_screen_case{"bare", true}, full_screen_case{"openbox", true}),
+                         [](const ::testing::TestParamInfo<full_screen_case> &i) {
+                           return std::string(i.param.manager) + (i.param.started_full ? "_started_full" : "");
+                         });
 
 #ifdef MODE13_HAVE_XFIXES
 // The pointer over the window: shown when it moves, gone after a second without motion.

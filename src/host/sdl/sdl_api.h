@@ -58,6 +58,7 @@
   F(SDL_SetWindowSize) \
   F(SDL_SetWindowTitle) \
   F(SDL_ShowCursor) \
+  F(SDL_ShowWindow) \
   F(SDL_TLSCleanup) \
   F(SDL_UnlockSurface) \
   F(SDL_UnlockTexture) \
@@ -127,6 +128,7 @@ bool sdl_load(const char **why);
 #define SDL_SetWindowSize sdl_lib.SDL_SetWindowSize
 #define SDL_SetWindowTitle sdl_lib.SDL_SetWindowTitle
 #define SDL_ShowCursor sdl_lib.SDL_ShowCursor
+#define SDL_ShowWindow sdl_lib.SDL_ShowWindow
 #define SDL_TLSCleanup sdl_lib.SDL_TLSCleanup
 #define SDL_UnlockSurface sdl_lib.SDL_UnlockSurface
 #define SDL_UnlockTexture sdl_lib.SDL_UnlockTexture

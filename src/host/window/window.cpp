@@ -202,6 +202,8 @@ static void set_icon(void) {
   SDL_FreeSurface(icon);
 }
 
+static void toggle_full_screen(void);
+
 static bool window_up(void) {
   // The show's own signal handlers must stay in force.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -221,16 +223,14 @@ static bool window_up(void) {
   int w, h;
   default_window_size(&w, &h);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (host_opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Started full screen, it is made so once the window system is known (see toggle_full_screen), before
+  // it is shown.
+  if (host_opt.fullscreen) flags |= SDL_WINDOW_HIDDEN;
   win.window = SDL_CreateWindow("mode13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!win.window) return false;
   SDL_SetWindowMinimumSize(win.window, 160, 100);
   set_icon();
   win.pointer_moved_ms = monotonic_ms();
-  if (host_opt.fullscreen) {
-    SDL_ShowCursor(SDL_DISABLE);
-    win.pointer_shown = false;
-  }
   // Chosen once: the GPU's where it is a GPU, else the CPU's.
   win.presenter = &window_gpu_presenter;
   if (!win.presenter->start(win.window)) {
@@ -241,6 +241,10 @@ static bool window_up(void) {
     }
   }
   x11_guard(win.window, on_left, on_lost);  // after the renderer, which may have made the window anew
+  if (host_opt.fullscreen) {
+    toggle_full_screen();
+    SDL_ShowWindow(win.window);
+  }
   return true;
 }
 
