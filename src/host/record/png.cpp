@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 
-#include "record/trace.h"
+#include "record/png.h"
 #include "vga.h"
 
 namespace {

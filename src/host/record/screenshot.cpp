@@ -8,6 +8,7 @@
 
 #include "frame.h"
 #include "record/pending.h"
+#include "record/png.h"
 #include "sys.h"
 #include "record/trace.h"
 

@@ -14,6 +14,7 @@
 #include "frame.h"
 #include "record/outputs.h"
 #include "record/pending.h"
+#include "record/png.h"
 #include "sys.h"
 #include "vga.h"
 

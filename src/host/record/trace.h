@@ -9,5 +9,4 @@ bool trace_open(const char *path, const char *frames_dir);
 // the status to end with: 3, or 141 when its reader went away, if a complete show's trace could not be
 // finished; else the one given. Nothing for a trace never opened.
 int trace_close(int status);
-// Writes a 320x200 palette PNG of these indices and 6-bit palette; 0, or the errno if it fails.
-int write_frame_png(const char *path, const uint8_t *pixels, const uint8_t *dac);
+
