@@ -191,6 +191,7 @@ TEST(EndingSignals, EndTheShowWithTheirStatusWhereverItIs) {
   for (size_t i = 0; i < cases.size(); i++)
     runs.push_back(
         std::make_unique<show_run>(std::vector<std::string>{"--display", "none", "--data", show_data_dir()}));
+  std::vector<size_t> at_signal(cases.size());
   std::vector<std::thread> signallers;
   for (size_t i = 0; i < cases.size(); i++)
     signallers.emplace_back([&, i] {
@@ -200,6 +201,7 @@ TEST(EndingSignals, EndTheShowWithTheirStatusWhereverItIs) {
       else
         wait_for([&] { return fs::exists(run.trace); }, 10000ms);
       kill(run.pid, cases[i].sig);
+      at_signal[i] = run.lines().size();
     });
   for (auto &t : signallers) t.join();
   for (size_t i = 0; i < cases.size(); i++) {
@@ -209,12 +211,9 @@ TEST(EndingSignals, EndTheShowWithTheirStatusWhereverItIs) {
     EXPECT_EQ(run.killed_by, 0) << "killed, without its way out";
     EXPECT_EQ(run.exit_code, 128 + cases[i].sig);
     EXPECT_EQ(run.stderr_text(), "");
-    size_t n = run.lines().size();
-    if (*cases[i].when) {
-      EXPECT_LE(n, 14u) << "ended at its next frame";
-    } else {
-      EXPECT_LE(n, 1u) << "ended by the first picture";
-    }
+    // Counted in frames from the signal, not in time: a show that ends only with its scene or its hold shows
+    // dozens more (70 a second); one that ends at its next frame or tick, at most the one it was showing.
+    EXPECT_LE(run.lines().size(), at_signal[i] + 1) << "frames shown after the signal";
   }
 }
 
@@ -419,9 +418,15 @@ TEST(StopAndContinue, TheShowClockStandsStillWhileStopped) {
     EXPECT_EQ(run.stderr_text(), "");
     pace p = against_virtual(run.lines(), due);
     EXPECT_GE(p.compared, 86u) << p.mismatch;
-    EXPECT_LT(p.most_late, 250) << "frame " << p.latest << ": the stop counted as show time";
+    // A stop counted as show time puts the frames after it at least 500 ms late (its 1500 ms, less the hold's
+    // 1000 ms it may have begun in); a busy machine shows some tens of ms late, rarely more.
+    EXPECT_LT(p.most_late, 400) << "frame " << p.latest << ": the stop counted as show time";
+    // A hold that ran on through the stop ends early by what was left of it (most of its second); no wait
+    // makes a frame early, so only the stamps' rounding is allowed for.
     EXPECT_GT(p.most_early, -3);
-    EXPECT_LE(p.bursts, 5);
+    // A stop counted as show time also catches up the rest of the scene in one burst (60 frames after
+    // grey_tunnel 20); each late wake-up of a busy machine's makes one.
+    EXPECT_LE(p.bursts, 20);
   }
 }
 
@@ -570,7 +575,9 @@ TEST_F(InTerminal, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   pace p = against_virtual(lines, virtual_trace(140));
   EXPECT_EQ(p.compared, lines.size()) << p.mismatch;
   EXPECT_GE(p.compared, 86u);
-  EXPECT_LT(p.most_late, 250) << "frame " << p.latest << ": the stop counted as show time";
+  // A stop counted as show time puts the frames after it at least 500 ms late (its 1500 ms and more, less the
+  // hold's 1000 ms it began in); a busy machine shows some tens of ms late, rarely more.
+  EXPECT_LT(p.most_late, 400) << "frame " << p.latest << ": the stop counted as show time";
 }
 
 // Continued in the background (bg), the show plays on without drawing over the shell or taking its
