@@ -404,9 +404,9 @@ TEST_F(PlayerWindow, StepsAndSeeksShowTheExactFrames) {
 }
 
 // --loop: the running order again and again from its first picture, each run exactly the first; here with a
-// first picture that cannot be read, so that each run shows what its buffer held at the start: zeros. PgDn
-// takes each run to its last picture quickly, and the scenes run at twice their pace. q ends it all with
-// status 0.
+// first picture that cannot be read, so that each run shows what its buffer held at the start: zeros. PgDn,
+// paused, takes each run to its last picture a part at a time (unpaused, a part that ends as a key comes
+// would make one key too many), and the scenes run at twice their pace. q ends it all with status 0.
 TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
   std::string data = make_temp_dir();
   write_test_pictures(data);
@@ -423,16 +423,25 @@ TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
   for (int run = 1; run <= 2; run++) {
     SCOPED_TRACE("run " + std::to_string(run));
     ASSERT_TRUE(wait_until([&] { return runs_begun() == run; }, 10000ms)) << show->err();
-    size_t first = lines().size() - 1;
+    // The run's first line, however far the run has gone since.
+    size_t first = 0;
+    for (int seen = 0; first < lines().size(); first++)
+      if (lines()[first].label == "picture pressent.tga" && ++seen == run) break;
     ASSERT_TRUE(wait_lines(first + 30));  // the picture and grey_tunnel's first frames, unbroken
     std::vector<trace_line> t = lines();
     for (size_t i = 0; i < 30; i++) {
       EXPECT_EQ(t[first + i].label, once[i].label);
       EXPECT_EQ(t[first + i].sums, once[i].sums) << t[first + i].label;
     }
-    // Nine parts on, the last picture, and its hold.
-    press({"Next", "Next", "Next", "Next", "Next", "Next", "Next", "Next", "Next"});
-    ASSERT_TRUE(wait_until([&] { return shown("picture griits.tga") == run; }, 5000ms)) << show->err();
+    press({"space"});
+    ASSERT_TRUE(wait_paused()) << title();
+    for (int part = 0; part < 10 && lines().back().label != "picture griits.tga"; part++) {
+      size_t n = lines().size();
+      press({"Next"});
+      ASSERT_TRUE(wait_lines(n + 1)) << show->err();
+    }
+    ASSERT_EQ(lines().back().label, "picture griits.tga");
+    press({"space"});  // its hold, and the next run
   }
   ASSERT_TRUE(wait_until([&] { return runs_begun() == 3; }, 10000ms));
   press({"q"});

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -347,15 +348,17 @@ const std::vector<std::string> &virtual_trace(int fps) {
 }
 
 // A live trace against the headless one: how far each frame's show time is from its due time (counted
-// from the first picture), and how many scene frames came under 5 ms after the one before (a burst).
+// from the first picture), and the longest burst: scene frames one after another, each under 5 ms after the
+// one before.
 struct pace {
   size_t compared = 0;
   double most_late = 0, most_early = 0;
   std::string latest, mismatch;
-  int bursts = 0;
+  int longest_burst = 0;
 };
 pace against_virtual(const std::vector<std::string> &live, const std::vector<std::string> &due) {
   pace p;
+  int burst = 0;
   double origin = live.empty() ? 0 : label_and_ms(live[0]).second;
   for (size_t i = 0; i < live.size() && i < due.size(); i++) {
     auto [label, ms] = label_and_ms(live[i]);
@@ -370,7 +373,9 @@ pace against_virtual(const std::vector<std::string> &live, const std::vector<std
       p.latest = label;
     }
     p.most_early = std::min(p.most_early, late);
-    if (i > 0 && label.rfind("picture ", 0) != 0 && ms - label_and_ms(live[i - 1]).second < 5) p.bursts++;
+    bool in_burst = i > 0 && label.rfind("picture ", 0) != 0 && ms - label_and_ms(live[i - 1]).second < 5;
+    burst = in_burst ? burst + 1 : 0;
+    p.longest_burst = std::max(p.longest_burst, burst);
     p.compared++;
   }
   return p;
@@ -425,8 +430,8 @@ TEST(StopAndContinue, TheShowClockStandsStillWhileStopped) {
     // makes a frame early, so only the stamps' rounding is allowed for.
     EXPECT_GT(p.most_early, -3);
     // A stop counted as show time also catches up the rest of the scene in one burst (60 frames after
-    // grey_tunnel 20); each late wake-up of a busy machine's makes one.
-    EXPECT_LE(p.bursts, 20);
+    // grey_tunnel 20); a late wake-up on a busy machine, a frame or a few.
+    EXPECT_LE(p.longest_burst, 15);
   }
 }
 
