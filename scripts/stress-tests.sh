@@ -5,7 +5,9 @@
 #
 #   scripts/stress-tests.sh [RUNS]      BUILD=build (the tree `make build` made), JOBS=$(nproc)
 #
-# Each run's whole output is kept in BUILD/stress/run-N.log. Exit status 0 when every run passed.
+# The tree is brought up to date first. Each run's whole output is kept in BUILD/stress/run-N.log. Exit status
+# 0 when every run passed. (The packaging tests build the tree again: a source changed during the runs is
+# built in the middle of one, and the tests that start meanwhile fail.)
 set -eu
 
 runs=${1:-5}
@@ -13,6 +15,8 @@ build=${BUILD:-build}
 jobs=${JOBS:-$(nproc)}
 case $runs in '' | *[!0-9]* | 0) echo "usage: scripts/stress-tests.sh [RUNS]" >&2; exit 2 ;; esac
 [ -f "$build/CTestTestfile.cmake" ] || { echo "stress-tests: no test tree in $build (make build first)" >&2; exit 2; }
+
+cmake --build "$build" -j"$jobs" >/dev/null
 
 logs=$build/stress
 mkdir -p "$logs"
@@ -50,7 +54,7 @@ while [ "$n" -le "$runs" ]; do
   else
     failed=""
     if [ -f "$build/Testing/Temporary/LastTestsFailed.log" ]; then
-      failed=$(sed 's/^[0-9]*://' "$build/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')
+      failed=$(sed 's/^[0-9]*://; s/  *#.*//' "$build/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')
     fi
     line="run $n: FAILED in $took s: ${failed:-ctest status $status} (log: $log)"
   fi

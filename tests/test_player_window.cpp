@@ -293,8 +293,9 @@ TEST_F(PlayerWindow, APauseStopsTheClockAndTheSoundTogether) {
   // sample for sample from where the card began it (a little way in, in step with the first picture), so
   // the music went on exactly where it stopped. (libopenmpt's rounding depends on how much it is asked for
   // at a time, by less than 1e-6; the same music 5 ms away differs by a tenth on average.) The pause is a
-  // run of silent blocks as long as it lasted: none at all where the sound did not pause, more where it did
-  // not go on with the picture. (SDL's disk audio writes a block a period, later on a busy machine: fewer.)
+  // run of silent blocks as long as it lasted, over a second: sound that did not pause has none, sound that
+  // did not go on with the picture a run longer than the pause (bounded at a quarter of a second over it).
+  // SDL's disk audio writes a block each period, later on a busy machine: fewer, so half a second at least.
   std::vector<std::vector<float>> heard = blocks_of(read_floats(audio));
   size_t longest = 0, run = 0;
   bool sounded = false;
