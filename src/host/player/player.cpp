@@ -163,8 +163,9 @@ static bool clock_held(void) {
 // The sound stands still with the clock, and while a move computes its way to the new time.
 static bool sound_held(void) { return state != PLAYING && state != PAUSING && state != QUITTING; }
 static bool moving(void) { return state == STEPPING || state == SEEKING || state == RESTARTING; }
-// What the viewer is told: paused from the key until going on, whatever moves meanwhile.
-static bool viewer_paused(void) { return clock_held() || state == PAUSING; }
+// What the viewer is told: paused once nothing more is shown (a frame computed ahead may still come first,
+// PAUSING), until going on, whatever moves meanwhile.
+static bool viewer_paused(void) { return clock_held(); }
 
 static void enter(player_state next) {
   const bool was_held = clock_held();

@@ -31,6 +31,7 @@
   F(SDL_GetWindowSize) \
   F(SDL_GetWindowSurface) \
   F(SDL_GetWindowWMInfo) \
+  F(SDL_HasEvents) \
   F(SDL_HideWindow) \
   F(SDL_InitSubSystem) \
   F(SDL_LockSurface) \
@@ -101,6 +102,8 @@ bool sdl_load(const char **why);
 #define SDL_GetWindowSize sdl_lib.SDL_GetWindowSize
 #define SDL_GetWindowSurface sdl_lib.SDL_GetWindowSurface
 #define SDL_GetWindowWMInfo sdl_lib.SDL_GetWindowWMInfo
+#define SDL_HasEvents sdl_lib.SDL_HasEvents
+#define SDL_HasEvents sdl_lib.SDL_HasEvents
 #define SDL_HideWindow sdl_lib.SDL_HideWindow
 #define SDL_InitSubSystem sdl_lib.SDL_InitSubSystem
 #define SDL_LockSurface sdl_lib.SDL_LockSurface

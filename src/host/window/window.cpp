@@ -377,9 +377,14 @@ static void handle_event(const SDL_Event &e, bool *redraw) {
   }
 }
 
+// An event is already read but not yet handled, where a wait on the connection would not see it: in SDL's
+// queue (one that handling an event put there, after the mark that ends SDL_PollEvent's round), or in
+// Xlib's.
+static bool events_unhandled(void) { return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x11_events_read(); }
+
 // Until a frame or a request is handed over, the window system has something to say, or the pointer is due
-// to go. Every event already read is out of Xlib's queue by now (SDL_PollEvent returned none), so the
-// connection shows any new one; without one to watch, events are looked at every few ms.
+// to go. No event is left unhandled by now (events_unhandled), so the connection shows any new one; without
+// one to watch, events are looked at every few ms.
 static void wait_for_work(void) {
   int timeout = x11_connection() >= 0 ? 250 : 4;  // a look now and then, whatever happens
   if (win.pointer_shown) {
@@ -423,6 +428,7 @@ static void run_window(void) {
     pthread_mutex_lock(&hand.lock);
     bool quiet = hand.stage == WINDOW_UP && hand.frames == win.drawn && !redraw;
     pthread_mutex_unlock(&hand.lock);
+    quiet = quiet && !events_unhandled();
     if (quiet) wait_for_work();
     pthread_mutex_lock(&hand.lock);
     const bool stop = hand.stage != WINDOW_UP;

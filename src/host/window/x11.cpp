@@ -19,6 +19,7 @@ struct x11_state {
   void (*left)(void) = nullptr;
   void (*lost)(void) = nullptr;
   int (*sync)(Display *, Bool) = nullptr;
+  int (*pending)(Display *) = nullptr;
   Atom (*intern_atom)(Display *, const char *, Bool) = nullptr;
   int (*change_property)(Display *, Window, Atom, Atom, int, int, const unsigned char *, int) = nullptr;
   int (*get_property)(Display *, Window, Atom, long, long, Bool, Atom, Atom *, int *, unsigned long *,
@@ -73,6 +74,7 @@ void x11_guard(SDL_Window *window, void (*left)(void), void (*lost)(void)) {
   if (set_error) set_error(on_x11_error);
   if (set_lost) set_lost(on_x11_lost);
   find(xlib, &x11.sync, "XSync");
+  find(xlib, &x11.pending, "XPending");
   find(xlib, &x11.intern_atom, "XInternAtom");
   find(xlib, &x11.change_property, "XChangeProperty");
   find(xlib, &x11.get_property, "XGetWindowProperty");
@@ -119,6 +121,9 @@ bool x11_gl_may_reach_a_gpu(SDL_Window *window) {
 
 int x11_connection(void) { return x11.display ? ConnectionNumber(x11.display) : -1; }
 
+// XPending sends what is buffered and reads what has come: none left, the connection shows the next one.
+bool x11_events_read(void) { return x11.display && x11.pending && x11.pending(x11.display) > 0; }
+
 // SDL's full screen on X11 asks the window manager (_NET_WM_STATE_FULLSCREEN) and takes the screen's size
 // as granted; with no manager to grant it, the window keeps its size and the picture is laid out for one it
 // has not got. A manager that does it says so in the root window's _NET_SUPPORTED.
@@ -147,5 +152,6 @@ bool x11_set_title(const char *) { return false; }
 void x11_settle(void) {}
 bool x11_gl_may_reach_a_gpu(SDL_Window *) { return true; }
 int x11_connection(void) { return -1; }
+bool x11_events_read(void) { return false; }
 bool x11_full_screen_by_manager(void) { return true; }
 #endif

@@ -15,5 +15,8 @@ void x11_settle(void);
 bool x11_gl_may_reach_a_gpu(SDL_Window *window);
 // The X server's connection, for a wait on its events; -1 where the window is not on X11.
 int x11_connection(void);
+// True if Xlib holds an event already read from the connection (while a request was sent, as Xlib reads
+// whenever the server has something to say as it writes), which a wait on the connection would not see.
+bool x11_events_read(void);
 // True unless the window is on an X server where no window manager says it makes windows full screen.
 bool x11_full_screen_by_manager(void);
