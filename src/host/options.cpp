@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ahead.h"
 #include "cpu.h"
 #include "display.h"
 #include "rows.h"
@@ -39,8 +40,11 @@ static const char usage[] =
     "                  FILE.mkv lossless at 320x200 (FFV1, FLAC), FILE.mp4 sharp-scaled (H.264, AAC)\n"
     "  --record-size WxH  frame size of an .mp4 recording (default 1280x960)\n"
     "  --wav FILE      render the soundtrack as the show plays it to a WAV file, offline\n"
-    "  --threads N     compute each frame on N threads (default: all cores; 1 for a paced live show)\n"
-    "  --benchmark     time the tables and every scene's frames at 1 thread and at --threads,\n"
+    "  --threads N     compute the frames on N threads: offline and unpaced, whole frames at once\n"
+    "                  (default: the cores no other work is using); paced, each frame's rows\n"
+    "                  shared out (default 1)\n"
+    "  --benchmark     time the tables and every scene's frames at 1 thread and at --threads\n"
+    "                  (default: all cores), rows shared out and whole frames at once,\n"
     "                  computed only (nothing shown, played or written), and print the figures\n"
     "  --repeat N      --benchmark: runs of everything, for the median and the best (default 5)\n"
     "  --json          --benchmark: print the figures as one JSON object\n"
@@ -301,9 +305,13 @@ void parse_command_line(int argc, char **argv) {
   // A recording is made offline: show time is virtual, nothing is shown or played aloud.
   check_display(display, host_opt.recording());
   if (host_opt.recording()) host_opt.headless = true;
-  // Offline or unpaced, the frames come as fast as they are computed. Paced, one is due every 14 ms and
-  // takes a tenth of a millisecond on one thread: a second thread only adds its hand-overs (measured in a
-  // window at 70 fps, 0.45 % of a core more than one thread).
-  const int cores = cpu_cores() < ROWS_MAX_THREADS ? cpu_cores() : int(ROWS_MAX_THREADS);
-  if (!host_opt.threads) host_opt.threads = host_opt.benchmark || host_opt.headless || host_opt.unpaced ? cores : 1;
+  // Offline or unpaced, the frames come as fast as they are computed, whole frames on as many threads as
+  // there are cores that no other work is using: on a machine whose every core is busy a thread more only
+  // takes turns with that work, and fetches the tables into one more cache (at load 40 on 15 cores, 15
+  // threads took 1.4 times the wall time of one and 1.6 times its CPU). The benchmark measures all the
+  // cores. Paced, one frame is due every 14 ms and takes a tenth of a millisecond on one thread: a second
+  // thread only adds its hand-overs (measured in a window at 70 fps, 0.45 % of a core more than one).
+  const int most = int(ROWS_MAX_THREADS) < int(AHEAD_MAX_THREADS) ? int(ROWS_MAX_THREADS) : int(AHEAD_MAX_THREADS);
+  const int cores = cpu_cores() < most ? cpu_cores() : most, idle = cpu_idle_cores() < most ? cpu_idle_cores() : most;
+  if (!host_opt.threads) host_opt.threads = host_opt.benchmark ? cores : host_opt.headless || host_opt.unpaced ? idle : 1;
 }
