@@ -39,6 +39,8 @@ static const char usage[] =
     "  --record FILE   render the show offline, as fast as possible, to a video with its soundtrack:\n"
     "                  FILE.mkv lossless at 320x200 (FFV1, FLAC), FILE.mp4 sharp-scaled (H.264, AAC)\n"
     "  --record-size WxH  frame size of an .mp4 recording (default 1280x960)\n"
+    "  --record-fps N  video frames a second of a recording (default: --fps), each the frame on\n"
+    "                  the screen at its time: 60 for sites that take no more\n"
     "  --wav FILE      render the soundtrack as the show plays it to a WAV file, offline\n"
     "  --threads N     compute the frames on N threads: offline and unpaced, whole frames at once\n"
     "                  (default: the cores no other work is using); paced, each frame's rows\n"
@@ -111,9 +113,13 @@ static bool plain_decimal(const char *text) {
   return *p == '\0';
 }
 
-static double parse_fps(const char *text) {
+static double parse_fps(const char *name, const char *text) {
   double fps = plain_decimal(text) ? std::strtod(text, nullptr) : 0.0;
-  if (!(fps >= 1.0 && fps <= 1000.0)) bad_usage("--fps wants a number from 1 to 1000, not '%s'", text);
+  if (!(fps >= 1.0 && fps <= 1000.0)) {
+    char fmt[96];
+    std::snprintf(fmt, sizeof fmt, "%s wants a number from 1 to 1000, not '%%s'", name);
+    bad_usage(fmt, text);
+  }
   return fps;
 }
 
@@ -237,7 +243,9 @@ void parse_command_line(int argc, char **argv) {
     } else if (option(argc, argv, &i, "--headless", nullptr)) {
       host_opt.headless = true;
     } else if (option(argc, argv, &i, "--fps", &v)) {
-      host_opt.fps = parse_fps(v);
+      host_opt.fps = parse_fps("--fps", v);
+    } else if (option(argc, argv, &i, "--record-fps", &v)) {
+      host_opt.record_fps = parse_fps("--record-fps", v);
     } else if (option(argc, argv, &i, "--unpaced", nullptr)) {
       host_opt.unpaced = true;
     } else if (option(argc, argv, &i, "--trace", &v)) {
@@ -289,6 +297,9 @@ void parse_command_line(int argc, char **argv) {
     sys_fatal(2,
               "mode13: --record-size is the frame size of an .mp4 recording: it needs --record FILE.mp4 "
               "(see mode13 --help)");
+  if (host_opt.record_fps && !host_opt.record_path)
+    sys_fatal(2, "mode13: --record-fps is the frame rate of a recording: it needs --record FILE (see mode13 --help)");
+  if (!host_opt.record_fps) host_opt.record_fps = host_opt.fps;
   check_benchmark(display, repeated);
   // The player's options are for a show that is watched and heard as it plays.
   const char *offline = host_opt.benchmark     ? "--benchmark"

@@ -106,8 +106,10 @@ static void write_video_frame(void) {
 
 void record_advance(double show_ms) {
   if (!active) return;
-  // A little slack absorbs the rounding of show times that are sums of 1000/fps.
-  double frames_due = std::floor(show_ms * cfg.fps / 1000.0 + 1e-6);
+  // The frames due are those whose time lies before show_ms: the screen has shown what it shows now since
+  // the last advance, so each is made of it. A little slack absorbs the rounding of show times that are
+  // sums of 1000/fps.
+  double frames_due = std::ceil(show_ms * cfg.fps / 1000.0 - 1e-6);
   if (cfg.video_path) {
     while (double(frames_written) < frames_due) {
       write_audio(int64_t(std::floor(double(frames_written + 1) * AUDIO_RATE / cfg.fps + 1e-6)));
