@@ -38,8 +38,9 @@ static const bench_scene scenes[BENCH_SCENES] = {
 };
 
 // One way of computing's figures: ms for the tables, for each scene's frames and for all of them, per run.
-// On more than one thread either each frame's rows are shared out, or whole frames are drawn on the
-// threads at once, as a headless show and a recording draw them (the tables share their rows out in both).
+// On more than one thread either each frame's rows are shared out (the tables' too), as a paced show with
+// --threads draws them, or whole frames are drawn on the threads at once, as a headless show, a recording
+// and an unpaced show draw them (the tables, made before any frame, on one thread).
 struct bench_times {
   int threads;
   bool whole_frames;
@@ -56,7 +57,7 @@ static double best_of(const double *values, int n) { return *std::min_element(va
 
 // Run r computes what the show computes, in its order: the tables, then every frame of every scene.
 static void measure(bench_times *times, int r) {
-  rows_set_threads(times->threads);
+  rows_set_threads(times->whole_frames ? 1 : times->threads);
   ahead_set_threads(times->whole_frames ? times->threads : 1);
   {
     double start = monotonic_ms();

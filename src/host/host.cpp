@@ -40,9 +40,8 @@ bool host_start(double show_ms) {
   // A show that plays as it is watched has a player around it; a headless run or a recording has none.
   if (!host_opt.headless) display = player_start(display, show_ms);
   vid_register(display);
-  // Offline or unpaced the frames come back to back: whole frames, each on a thread (the tables, made
-  // once, share their rows out). Paced, a frame is drawn when it is due, its rows shared out over the
-  // threads when more than one is asked for.
+  // Offline or unpaced the frames come back to back: whole frames, each on a thread. Paced, a frame is
+  // drawn when it is due, its rows shared out over the threads when more than one is asked for.
   if (host_opt.headless || host_opt.unpaced)
     ahead_set_threads(host_opt.threads);
   else
