@@ -39,34 +39,22 @@ TEST(RecFfmpegArgs, FiltersFramerateAndCodecFollowTheSettings) {
     bool mp4;
     int w, h;
     double fps;
-    const char *filter, *codec, *framerate;
+    const char *filter, *codec, *framerate, *input_format, *input_size;
   };
-  // An .mp4's colours go to YUV at the native size, with the BT.709 matrix at limited range; then the
-  // nearest step, the smooth one, the black around it where the picture does not fill the frame.
-  const std::string to_bt709 = "scale=out_color_matrix=bt709:out_range=tv,format=yuv444p,";
+  // An .mp4's frames come scaled and in YUV (rec_yuv.h), at the frame size; an .mkv's as the show's RGB.
   const form_case cases[] = {
-      {false, 1280, 960, 70, "setsar=5/6", "ffv1", "70"},
-      {true, 1280, 960, 70, "scale=1280:800:flags=neighbor,scale=1280:960:flags=bilinear,setsar=1,format=yuv420p",
-       "libx264", "70"},
-      // Wider than 4:3: black at the sides, and the whole multiple limited by the width.
-      {true, 1920, 1080, 60,
-       "scale=1280:800:flags=neighbor,scale=1440:1080:flags=bilinear,pad=1920:1080:240:0:black,setsar=1,"
-       "format=yuv420p",
-       "libx264", "60"},
-      // The 4:3 picture of 644 is 483 high: made even, then centred.
-      {true, 644, 490, 59.94,
-       "scale=640:400:flags=neighbor,scale=644:482:flags=bilinear,pad=644:490:0:4:black,setsar=1,format=yuv420p",
-       "libx264", "59.94"},
-      // Too small for a whole multiple: the nearest step stays at the native size.
-      {true, 320, 200, 70.0863,
-       "scale=320:200:flags=neighbor,scale=266:200:flags=bilinear,pad=320:200:27:0:black,setsar=1,format=yuv420p",
-       "libx264", "70.0863"},
+      {false, 1280, 960, 70, "setsar=5/6", "ffv1", "70", "rgb24", "320x200"},
+      {true, 1280, 960, 70, "setsar=1", "libx264", "70", "yuv420p", "1280x960"},
+      {true, 1920, 1080, 59.94, "setsar=1", "libx264", "59.94", "yuv420p", "1920x1080"},
+      {false, 644, 490, 70.0863, "setsar=5/6", "ffv1", "70.0863", "rgb24", "320x200"},
   };
   for (const form_case &c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.mp4 ? " mp4" : " mkv"));
     auto a = args_for(c.mp4, c.w, c.h, c.fps, "out");
     EXPECT_EQ(a.front(), "ffmpeg");
-    EXPECT_EQ(after(a, "-vf"), (c.mp4 ? to_bt709 : "") + c.filter);
+    EXPECT_EQ(after(a, "-vf"), c.filter);
+    EXPECT_EQ(after(a, "-pix_fmt"), c.input_format);
+    EXPECT_EQ(after(a, "-s"), c.input_size);
     EXPECT_EQ(after(a, "-c:v"), c.codec);
     EXPECT_EQ(after(a, "-framerate"), c.framerate);
     // The output's container is named, never guessed: the file ffmpeg writes has a temporary name.
@@ -85,6 +73,7 @@ TEST(RecFfmpegArgs, Mp4IsTaggedBt709AndMkvIsTaggedRgbWithItsPrimaries) {
   EXPECT_EQ(after(mp4, "-colorspace"), "bt709");
   EXPECT_EQ(after(mp4, "-color_range"), "tv");
   auto mkv = args_for(false, 1280, 960, 70, "out");
+  EXPECT_EQ(values_of(mp4, "-pix_fmt"), (std::vector<std::string>{"yuv420p", "yuv420p"}));
   EXPECT_EQ(values_of(mkv, "-pix_fmt"), (std::vector<std::string>{"rgb24", "bgr0"}));
   EXPECT_EQ(after(mkv, "-color_primaries"), "bt709");
   EXPECT_EQ(after(mkv, "-color_trc"), "bt709");

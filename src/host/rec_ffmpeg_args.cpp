@@ -2,49 +2,39 @@
 
 #include <cstdio>
 
-#include "fit.h"
 #include "sound.h"
 
 // The arguments go to exec as a list, never as a shell line, so no file name can change them.
 std::vector<std::string> ffmpeg_arguments(const record_settings *settings, bool mp4, const std::string &output) {
-  char rate[32], audio_rate[16], scale[256];
+  char rate[32], audio_rate[16], size[32];
   std::snprintf(rate, sizeof rate, "%.6g", settings->fps);
   std::snprintf(audio_rate, sizeof audio_rate, "%d", int(SOUND_MIXING_RATE));
+  // An .mkv's frames come as the show's 320x200 RGB; an .mp4's already scaled and in YUV (rec_yuv.h).
+  std::snprintf(size, sizeof size, "%dx%d", mp4 ? settings->width : 320, mp4 ? settings->height : 200);
   std::vector<std::string> a = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
                                 // Raw inputs need no probing; a long probe of one pipe would starve the other.
-                                "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                "-s", "320x200", "-framerate", rate, "-i", "pipe:0", "-probesize", "32",
-                                "-analyzeduration", "0", "-f", "f32le", "-ar", audio_rate, "-ac", "2", "-i", "pipe:3",
-                                "-map", "0:v", "-map", "1:a", "-fflags", "+bitexact", "-flags", "+bitexact",
-                                "-map_metadata", "-1"};
+                                "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt",
+                                mp4 ? "yuv420p" : "rgb24", "-s", size, "-framerate", rate, "-i", "pipe:0",
+                                "-probesize", "32", "-analyzeduration", "0", "-f", "f32le", "-ar", audio_rate, "-ac",
+                                "2", "-i", "pipe:3", "-map", "0:v", "-map", "1:a", "-fflags", "+bitexact", "-flags",
+                                "+bitexact", "-map_metadata", "-1"};
   if (mp4) {
-    // As the window's sharp scaling: nearest neighbour to the largest whole multiple that fits the 4:3
-    // picture, then a smooth scale to its size, centred on black. The colours go to YUV first, with the
-    // BT.709 matrix at limited range, tagged so (players assume BT.709 for HD sizes, and an untagged
-    // BT.601 picture showed saturated colours far off there): at 320x200 that is a 16th of the work it
-    // was at the full size, and both scalings are linear, so they give the same picture in YUV as in
-    // RGB; the whole chain took a fifth of the processor time of the one that scaled in RGB.
-    int w = settings->width, h = settings->height;
-    fit_rect picture = fit_aspect(w, h, MONITOR_ASPECT_W, MONITOR_ASPECT_H);
-    int pw = picture.w & ~1, ph = picture.h & ~1;  // yuv420p wants even sizes
-    int n = pw / 320 < ph / 200 ? pw / 320 : ph / 200;
-    if (n < 1) n = 1;
-    char pad[96] = "";
-    if (pw != w || ph != h) std::snprintf(pad, sizeof pad, ",pad=%d:%d:%d:%d:black", w, h, (w - pw) / 2, (h - ph) / 2);
-    std::snprintf(scale, sizeof scale,
-                  "scale=out_color_matrix=bt709:out_range=tv,format=yuv444p,scale=%d:%d:flags=neighbor,"
-                  "scale=%d:%d:flags=bilinear%s,setsar=1,format=yuv420p",
-                  320 * n, 200 * n, pw, ph, pad);
+    // Sharp-scaled as the window scales, centred on black, in BT.709 at limited range, by mode13 itself
+    // (rec_yuv.h): ffmpeg's scalers took 3.8 s of the show's 19 on one thread (34 s of processor time as
+    // first chained in RGB), which capped the encoder at 5 times real time. Tagged so: players assume BT.709 for HD sizes, and an untagged BT.601 picture
+    // showed saturated colours far off there. x264's superfast preset at CRF 16 gives the show a higher
+    // SSIM and PSNR than veryfast did (0.9908 and 43.1 dB, against 0.9901 and 42.8, to the lossless
+    // picture), in 0.64 times its processor time, for a file 1.3 times as large.
     // A fixed thread count: x264's output depends on it, and by default it would follow the machine's cores.
     // Sixteen, so that a machine with many cores makes it well ahead of real time.
     a.insert(a.end(), {"-vf",
-                       scale,
+                       "setsar=1",
                        "-threads",
                        "16",
                        "-c:v",
                        "libx264",
                        "-preset",
-                       "veryfast",
+                       "superfast",
                        "-crf",
                        "16",
                        "-pix_fmt",

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "clock.h"
 #include "outputs.h"
@@ -14,6 +15,7 @@
 #include "rec_pending.h"
 #include "rec_progress.h"
 #include "rec_wav.h"
+#include "rec_yuv.h"
 #include "sound.h"
 #include "sys.h"
 #include "vga.h"
@@ -25,6 +27,13 @@ static record_settings cfg;
 static int (*audio_source)(float *, int);
 
 static pending_file video_file, wav_file;
+// An .mp4's frames are scaled and made YUV here, each frame once: a frame that is the one before (the
+// picture holds) is sent again as it was made.
+static bool scaled;
+static yuv_plan plan;
+static std::vector<uint8_t> video_bytes;
+static uint8_t made_pixels[VGA_PIXELS], made_dac[VGA_DAC_BYTES];
+static bool made_any;
 static FILE *wav;
 static int64_t frames_written, samples_written;
 
@@ -42,9 +51,13 @@ bool record_open(const record_settings *settings) {
       return false;
     }
     if (!make_pending(cfg.video_path, &video_file)) return false;
+    scaled = mp4;
+    made_any = false;
+    if (mp4) plan = yuv_plan_for(cfg.width, cfg.height);
+    video_bytes.resize(mp4 ? yuv_frame_bytes(plan) : size_t(VGA_PIXELS) * 3);
     // The video may run a second of frames ahead of the encoder: it reads audio in blocks of several
     // frames' length and waits for a full block before it takes more video.
-    size_t video_ahead = VGA_PIXELS * 3 * size_t(cfg.fps + 1);
+    size_t video_ahead = video_bytes.size() * size_t(cfg.fps + 1);
     if (!encoder_start(ffmpeg_arguments(&cfg, mp4, video_file.temp_path), video_ahead)) {
       drop_pending(&video_file);
       return false;
@@ -94,13 +107,22 @@ static void write_audio(int64_t until_sample) {
   }
 }
 
-static void write_video_frame(void) {
-  static uint8_t rgb[VGA_PIXELS * 3];
+static void make_video_frame(void) {
+  if (made_any && !std::memcmp(made_pixels, vga_memory, VGA_PIXELS) && !std::memcmp(made_dac, vga_dac, VGA_DAC_BYTES))
+    return;
+  std::memcpy(made_pixels, vga_memory, VGA_PIXELS);
+  std::memcpy(made_dac, vga_dac, VGA_DAC_BYTES);
+  made_any = true;
+  if (scaled) return yuv_frame(plan, vga_memory, vga_dac, video_bytes.data());
   uint8_t colour[256][3];
   for (int i = 0; i < 256; i++)
     for (int c = 0; c < 3; c++) colour[i][c] = dac_to_8bit(vga_dac[3 * i + c]);
-  for (int i = 0; i < VGA_PIXELS; i++) std::memcpy(rgb + 3 * i, colour[vga_memory[i]], 3);
-  if (!encoder_send_video(rgb, sizeof rgb)) encoder_failed();
+  for (int i = 0; i < VGA_PIXELS; i++) std::memcpy(video_bytes.data() + 3 * i, colour[vga_memory[i]], 3);
+}
+
+static void write_video_frame(void) {
+  make_video_frame();
+  if (!encoder_send_video(video_bytes.data(), video_bytes.size())) encoder_failed();
   frames_written++;
 }
 
