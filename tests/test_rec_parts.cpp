@@ -43,10 +43,10 @@ TEST(RecFfmpegArgs, FiltersFramerateAndCodecFollowTheSettings) {
   };
   // An .mp4's frames come scaled and in YUV (rec_yuv.h), at the frame size; an .mkv's as the show's RGB.
   const form_case cases[] = {
-      {false, 1280, 960, 70, "setsar=5/6", "ffv1", "70", "rgb24", "320x200"},
+      {false, 1280, 960, 70, "setsar=5/6", "ffv1", "70", "bgr0", "320x200"},
       {true, 1280, 960, 70, "setsar=1", "libx264", "70", "yuv420p", "1280x960"},
       {true, 1920, 1080, 59.94, "setsar=1", "libx264", "59.94", "yuv420p", "1920x1080"},
-      {false, 644, 490, 70.0863, "setsar=5/6", "ffv1", "70.0863", "rgb24", "320x200"},
+      {false, 644, 490, 70.0863, "setsar=5/6", "ffv1", "70.0863", "bgr0", "320x200"},
   };
   for (const form_case &c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.mp4 ? " mp4" : " mkv"));
@@ -74,7 +74,7 @@ TEST(RecFfmpegArgs, Mp4IsTaggedBt709AndMkvIsTaggedRgbWithItsPrimaries) {
   EXPECT_EQ(after(mp4, "-color_range"), "tv");
   auto mkv = args_for(false, 1280, 960, 70, "out");
   EXPECT_EQ(values_of(mp4, "-pix_fmt"), (std::vector<std::string>{"yuv420p", "yuv420p"}));
-  EXPECT_EQ(values_of(mkv, "-pix_fmt"), (std::vector<std::string>{"rgb24", "bgr0"}));
+  EXPECT_EQ(values_of(mkv, "-pix_fmt"), (std::vector<std::string>{"bgr0", "bgr0"}));
   EXPECT_EQ(after(mkv, "-color_primaries"), "bt709");
   EXPECT_EQ(after(mkv, "-color_trc"), "bt709");
   EXPECT_EQ(after(mkv, "-colorspace"), "rgb");

@@ -9,12 +9,13 @@ std::vector<std::string> ffmpeg_arguments(const record_settings *settings, bool 
   char rate[32], audio_rate[16], size[32];
   std::snprintf(rate, sizeof rate, "%.6g", settings->fps);
   std::snprintf(audio_rate, sizeof audio_rate, "%d", int(SOUND_MIXING_RATE));
-  // An .mkv's frames come as the show's 320x200 RGB; an .mp4's already scaled and in YUV (rec_yuv.h).
+  // An .mkv's frames come as the show's 320x200 RGB, as FFV1 codes it; an .mp4's already scaled and in YUV
+  // (rec_yuv.h).
   std::snprintf(size, sizeof size, "%dx%d", mp4 ? settings->width : 320, mp4 ? settings->height : 200);
   std::vector<std::string> a = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
                                 // Raw inputs need no probing; a long probe of one pipe would starve the other.
                                 "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt",
-                                mp4 ? "yuv420p" : "rgb24", "-s", size, "-framerate", rate, "-i", "pipe:0",
+                                mp4 ? "yuv420p" : "bgr0", "-s", size, "-framerate", rate, "-i", "pipe:0",
                                 "-probesize", "32", "-analyzeduration", "0", "-f", "f32le", "-ar", audio_rate, "-ac",
                                 "2", "-i", "pipe:3", "-map", "0:v", "-map", "1:a", "-fflags", "+bitexact", "-flags",
                                 "+bitexact", "-map_metadata", "-1"};
