@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 extern char **environ;
 
@@ -171,8 +172,13 @@ static bool flush_some(out_queue &q) {
     if (w <= 0) return false;
     q.head += size_t(w);
   }
+  // What was written goes once it is half the queue: a queue that never empties (an encoder slower than
+  // the show) would otherwise keep every byte ever sent, gigabytes of an .mp4.
   if (q.head == q.bytes.size()) {
     q.bytes.clear();
+    q.head = 0;
+  } else if (q.head > q.bytes.size() / 2) {
+    q.bytes.erase(q.bytes.begin(), q.bytes.begin() + std::ptrdiff_t(q.head));
     q.head = 0;
   }
   return true;

@@ -32,10 +32,31 @@ size_t yuv_frame_bytes(const yuv_plan &plan) { return size_t(plan.w) * size_t(pl
 // bits each, and the sum of all stays below 2^32.
 enum { LEVEL_SHIFT = 6 };
 
+// Each of the 320 levels n times over at out: as 16- or 32-bit stores for the sizes recordings mostly have.
+static void repeat_columns(const uint8_t *levels, int n, uint8_t *out) {
+  if (n == 4) {
+    for (int i = 0; i < VGA_WIDTH; i++) {
+      const uint32_t four = levels[i] * 0x01010101u;
+      std::memcpy(out + 4 * i, &four, 4);
+    }
+  } else if (n == 2) {
+    for (int i = 0; i < VGA_WIDTH; i++) {
+      const uint16_t two = uint16_t(levels[i] * 0x0101u);
+      std::memcpy(out + 2 * i, &two, 2);
+    }
+  } else {
+    for (int i = 0; i < VGA_WIDTH; i++) std::memset(out + i * n, levels[i], size_t(n));
+  }
+}
+
 // One plane of the picture: src (320x200, LEVEL_SHIFT up) mixed by the rows' then the columns' taps into
 // the pw x ph block at out, pitch bytes a row.
 static void scale_plane(const uint16_t *src, const std::vector<scale_tap> &cols, const std::vector<scale_tap> &rows,
                         uint8_t *out, int pitch) {
+  // The columns of a whole multiple of 320 (1280 wide, the default) are each source column repeated.
+  int n_times = int(cols.size()) % VGA_WIDTH == 0 ? int(cols.size()) / VGA_WIDTH : 0;
+  for (size_t c = 0; n_times && c < cols.size(); c++)
+    if (cols[c].w || cols[c].a != c / size_t(n_times)) n_times = 0;
   uint32_t mixed[VGA_WIDTH];
   const uint32_t half = 1u << (LEVEL_SHIFT + 15), half_row = 1u << (LEVEL_SHIFT + 7);
   for (size_t r = 0; r < rows.size(); r++) {
@@ -43,6 +64,13 @@ static void scale_plane(const uint16_t *src, const std::vector<scale_tap> &cols,
     const uint16_t *a = src + size_t(t.a) * VGA_WIDTH, *b = src + size_t(t.b) * VGA_WIDTH;
     for (int i = 0; i < VGA_WIDTH; i++) mixed[i] = uint32_t(a[i]) * (256u - t.w) + uint32_t(b[i]) * t.w;
     uint8_t *line = out + r * size_t(pitch);
+    if (n_times) {
+      // Every column the nearest step alone: each source column n times over.
+      uint8_t levels[VGA_WIDTH];
+      for (int i = 0; i < VGA_WIDTH; i++) levels[i] = uint8_t((mixed[i] + half_row) >> (LEVEL_SHIFT + 8));
+      repeat_columns(levels, n_times, line);
+      continue;
+    }
     for (size_t c = 0; c < cols.size(); c++) {
       const scale_tap k = cols[c];
       // Most columns take one source column alone (the nearest step), and a blend of one with itself is it.

@@ -55,9 +55,12 @@ bool record_open(const record_settings *settings) {
     made_any = false;
     if (mp4) plan = yuv_plan_for(cfg.width, cfg.height);
     video_bytes.resize(mp4 ? yuv_frame_bytes(plan) : size_t(VGA_PIXELS) * 4);
-    // The video may run a second of frames ahead of the encoder: it reads audio in blocks of several
-    // frames' length and waits for a full block before it takes more video.
+    // The video may run a second of frames ahead of the encoder, up to 32 MB (17 frames of an .mp4 at
+    // 1280x960): it reads audio in blocks of several frames' length and waits for a full block before it
+    // takes more video, and the audio, sent before each frame, is never held back.
     size_t video_ahead = video_bytes.size() * size_t(cfg.fps + 1);
+    if (video_ahead > (size_t(32) << 20)) video_ahead = size_t(32) << 20;
+    if (video_ahead < 2 * video_bytes.size()) video_ahead = 2 * video_bytes.size();
     if (!encoder_start(ffmpeg_arguments(&cfg, mp4, video_file.temp_path), video_ahead)) {
       drop_pending(&video_file);
       return false;
