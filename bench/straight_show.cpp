@@ -60,7 +60,8 @@ static const bool GREY[3] = {true, true, true}, RED[3] = {true, false, false}, G
 
 static void precompute_tables(void) {
   const double pi = PI_SINGLE;
-  for (int i = 0; i < 65536; i++) wave_table[i] = int32_t(std::sin((double(i) * pi) * 0.000030517578125) * 32767.0 + 32768.0);
+  for (int i = 0; i < 65536; i++)
+    wave_table[i] = int32_t(std::sin((double(i) * pi) * 0.000030517578125) * 32767.0 + 32768.0);
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x++) {
       double a = double(x) * 0.2, dx = double(x) - 159.5, dy = double(y) - 99.5;
@@ -237,10 +238,11 @@ int main(int argc, char **argv) {
   if (!f) return 255;
   std::vector<uint8_t> module_bytes;
   uint8_t chunk[65536];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) module_bytes.insert(module_bytes.end(), chunk, chunk + n);
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+    module_bytes.insert(module_bytes.end(), chunk, chunk + n);
   std::fclose(f);
   openmpt_module *module = openmpt_module_create_from_memory2(module_bytes.data(), module_bytes.size(), nullptr,
-                                                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+                                                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   if (!module) return 255;
   openmpt_module_set_repeat_count(module, -1);
   make_grids();

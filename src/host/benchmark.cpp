@@ -118,7 +118,9 @@ static void print_table(const char *processor, const bench_times *runs, int n_ru
   for (int t = 0; t < n_runs; t++) {
     char head[64];
     std::snprintf(head, sizeof head, "%d thread%s%s", runs[t].threads, runs[t].threads == 1 ? "" : "s",
-                  runs[t].threads == 1 ? "" : runs[t].whole_frames ? ", whole frames" : ", rows shared");
+                  runs[t].threads == 1   ? ""
+                  : runs[t].whole_frames ? ", whole frames"
+                                         : ", rows shared");
     add("   %-37s", head);
   }
   end_line();

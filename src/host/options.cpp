@@ -324,5 +324,6 @@ void parse_command_line(int argc, char **argv) {
   // thread only adds its hand-overs (measured in a window at 70 fps, 0.45 % of a core more than one).
   const int most = int(ROWS_MAX_THREADS) < int(AHEAD_MAX_THREADS) ? int(ROWS_MAX_THREADS) : int(AHEAD_MAX_THREADS);
   const int cores = cpu_cores() < most ? cpu_cores() : most, idle = cpu_idle_cores() < most ? cpu_idle_cores() : most;
-  if (!host_opt.threads) host_opt.threads = host_opt.benchmark ? cores : host_opt.headless || host_opt.unpaced ? idle : 1;
+  if (!host_opt.threads)
+    host_opt.threads = host_opt.benchmark ? cores : host_opt.headless || host_opt.unpaced ? idle : 1;
 }

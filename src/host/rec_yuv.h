@@ -8,9 +8,9 @@
 #include "scale.h"
 
 struct yuv_plan {
-  int w, h;                           // the frame
-  int pw, ph, x0, y0;                 // the picture in it (even sizes and offsets)
-  std::vector<scale_tap> cols, rows;  // luma: the picture's columns and rows from the 320x200 pixels
+  int w, h;                                         // the frame
+  int pw, ph, x0, y0;                               // the picture in it (even sizes and offsets)
+  std::vector<scale_tap> cols, rows;                // luma: the picture's columns and rows from the 320x200 pixels
   std::vector<scale_tap> chroma_cols, chroma_rows;  // chroma, at half the size each way
 };
 

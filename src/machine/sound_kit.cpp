@@ -7,9 +7,9 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <new>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include <libopenmpt/libopenmpt.hpp>
@@ -168,9 +168,10 @@ int sound_load_module_bytes(const uint8_t *bytes, size_t size, sound_module **ou
     // a thread of its own while the show goes on. A module whose header libopenmpt would not take is
     // refused here as always; one that fails later in its loading is reported at the first operation
     // that needs it, at the latest when it is freed.
-    if (device && device->silent && openmpt::probe_file_header(openmpt::probe_file_header_flags_default2,
-                                                               reinterpret_cast<const std::byte *>(bytes), size,
-                                                               size) == openmpt::probe_file_header_result_success) {
+    if (device && device->silent &&
+        openmpt::probe_file_header(openmpt::probe_file_header_flags_default2,
+                                   reinterpret_cast<const std::byte *>(bytes), size,
+                                   size) == openmpt::probe_file_header_result_success) {
       m->bytes.assign(bytes, bytes + size);
       try {
         m->making = new std::thread([m] { m->made_code = make_player(m->bytes.data(), m->bytes.size(), &m->player); });
@@ -298,7 +299,7 @@ void sound_stop_module(sound_module *handle) {
 
 int sound_free_module(sound_module *handle) {
   if (!handle) return SOUND_OK;
-  sound_stop_module(handle);  // never free what the device may still be reading
+  sound_stop_module(handle);              // never free what the device may still be reading
   const int code = player_ready(handle);  // a load that failed in the background fails here at the latest
   for (sound_module **p = &loaded; *p; p = &(*p)->next_loaded)
     if (*p == handle) {

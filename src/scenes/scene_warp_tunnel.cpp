@@ -43,8 +43,7 @@ __attribute__((target("avx2"))) static void make_warp_colours_avx2(uint32_t t, u
 // The first lookup by gathers, eight at a time, its indices computed beside it; the second, which
 // depends on the first, by plain reads, eight colours to a 64-bit store. Gathers for both lose here.
 template <bool table>
-__attribute__((target("avx2"))) static void draw_warp_tunnel_rows_avx2(int k, int y0, int y1,
-                                                                      const uint8_t *colours) {
+__attribute__((target("avx2"))) static void draw_warp_tunnel_rows_avx2(int k, int y0, int y1, const uint8_t *colours) {
   const uint32_t t = 420u * uint32_t(k);
   const __m256i phase = _mm256_set1_epi32(int32_t(t)), low16 = _mm256_set1_epi32(0xFFFF);
   const int *words = reinterpret_cast<const int *>(wave_words);
