@@ -40,11 +40,11 @@ int cpu_cores(void) {
 
 int cpu_idle_cores(void) {
   const int cores = cpu_cores();
-  int running = 0, total = 0;
+  int running = 0;
 #if defined(__linux__)
   // Its fourth field: the threads running or ready to run now, this one among them, over all threads.
   if (FILE *f = std::fopen("/proc/loadavg", "re")) {
-    if (std::fscanf(f, "%*s %*s %*s %d/%d", &running, &total) != 2) running = 0;
+    if (std::fscanf(f, "%*s %*s %*s %d/", &running) != 1) running = 0;
     std::fclose(f);
   }
 #endif
