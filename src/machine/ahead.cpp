@@ -42,6 +42,8 @@ static int idle_workers;
 // the frame the show's thread takes next.
 static frame_procedure scene_draw;
 static int scene_frames, next_claim, next_wanted;
+// The slot whose frame the show's thread copied last, freed at its next call (one lock a frame), or -1.
+static int copied_slot = -1;
 // The frame the show's thread is waiting for: -1 for none, -2 for the end of every frame being drawn.
 static int waited_for = -1;
 // How long a frame of the scene has been taking, for how long the show's thread waits for one before it
@@ -93,9 +95,21 @@ static void draw_into(std::unique_lock<std::mutex> &held, int s) {
   if (waited_for != -1) frame_done.notify_one();
 }
 
-// Wakes one sleeping worker if there is a frame to draw (the lock held).
+static int free_slots(void) {
+  int n = 0;
+  for (int s = 0; s < slot_count; s++) n += slots[s].state == SLOT_FREE;
+  return n;
+}
+
+// Wakes one sleeping worker if there is a frame to draw (the lock held); it wakes the next in its turn.
 static void wake_one_if_work(void) {
   if (idle_workers > 0 && claimable()) work_came.notify_one();
+}
+
+// For the show's thread, which frees a slot a frame: a wake-up costs it a system call, so the workers
+// asleep for want of a slot are woken once half the threads' worth of slots are free, not for each.
+static void wake_for_slots(void) {
+  if (idle_workers > 0 && (free_slots() * 2 >= threads || next_claim <= next_wanted)) wake_one_if_work();
 }
 
 static void *worker(void *arg) {
@@ -131,6 +145,7 @@ static void start_workers(int n) {
 
 // Forgets the frames drawn ahead; those being drawn are freed as they end (the lock held).
 static void forget(void) {
+  copied_slot = -1;
   for (int s = 0; s < slot_count; s++) {
     if (slots[s].state == SLOT_DONE) slots[s].state = SLOT_FREE;
     if (slots[s].state == SLOT_DRAWING) slots[s].abandoned = true;
@@ -183,6 +198,8 @@ void frame_draw(frame_procedure draw, int k, int frames) {
     return;
   }
   std::unique_lock<std::mutex> held(lock);
+  if (copied_slot >= 0) slots[copied_slot].state = SLOT_FREE;
+  copied_slot = -1;
   // A scene's frames in turn; anything else (another scene, a frame out of turn) starts afresh from k.
   if (draw != scene_draw || k != next_wanted || frames != scene_frames) {
     forget();
@@ -194,7 +211,7 @@ void frame_draw(frame_procedure draw, int k, int frames) {
   next_wanted = k + 1;
   int s = slot_of(k);
   if (s < 0 && next_claim <= k) next_claim = k + 1;  // not handed out yet: this thread draws it
-  wake_one_if_work();
+  wake_for_slots();
   const double since = monotonic_ms();
   while (s >= 0 && slots[s].state == SLOT_DRAWING) {
     // Rather than sleep, this thread draws a frame to come; past its patience it draws this one itself.
@@ -215,12 +232,11 @@ void frame_draw(frame_procedure draw, int k, int frames) {
     waited_for = -1;
   }
   if (s >= 0) {
-    // Done: copied out with the lock released; nobody touches a done slot but this thread.
+    // Done: copied out with the lock released; nobody touches a done slot but this thread, which frees
+    // it at its next call.
+    copied_slot = s;
     held.unlock();
     std::memcpy(vga_memory, slots[s].pixels, VGA_PIXELS);
-    held.lock();
-    slots[s].state = SLOT_FREE;
-    wake_one_if_work();
     return;
   }
   held.unlock();
