@@ -206,7 +206,18 @@ static void enqueue(out_queue &q, const void *data, size_t n) {
 }
 
 bool encoder_send_video(const void *bytes, size_t n) {
-  enqueue(video_queue, bytes, n);
+  // With nothing waiting, what the pipe takes now goes straight from the frame: an .mp4's frames are
+  // 1.8 MB each, and copying each into the queue first cost a second of the show's thread.
+  const uint8_t *b = static_cast<const uint8_t *>(bytes);
+  while (video_queue.bytes.empty() && n > 0) {
+    ssize_t w = write(video_queue.fd, b, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EAGAIN) break;
+    if (w <= 0) return false;
+    b += w;
+    n -= size_t(w);
+  }
+  enqueue(video_queue, b, n);
   return pump();
 }
 
