@@ -76,8 +76,10 @@ static void load_picture(const char *name, uint8_t *buffer) {
   FILE *f = std::fopen((data_dir + "/" + name).c_str(), "rb");
   if (!f) return;
   std::fseek(f, 18, SEEK_SET);
-  // A short file leaves the rest of the buffer as it was, so what the pixels' read gives is not looked at.
-  if (std::fread(buffer, 1, 768, f) == 768 && std::fread(buffer + 768, 1, 64000, f) < 64000) {
+  // A short file leaves the rest of the buffer as it was, so the pixels' count is not looked at.
+  if (std::fread(buffer, 1, 768, f) == 768) {
+    const size_t pixels_read = std::fread(buffer + 768, 1, 64000, f);
+    (void)pixels_read;
   }
   std::fclose(f);
 }
