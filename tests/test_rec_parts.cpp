@@ -15,7 +15,9 @@
 #include "record/ffmpeg_args.h"
 #include "record/pending.h"
 #include "record/wav.h"
+#include "record/yuv.h"
 #include "testkit.h"
+#include "vga.h"
 
 namespace fs = std::filesystem;
 
@@ -31,14 +33,25 @@ static std::vector<std::string> args_for(bool mp4, int w, int h, double fps, con
 }
 
 // What ffmpeg makes of the arguments: a few frames of a known picture and a little sound encoded through the
-// encoder's pipes, the file read back with ffprobe and decoded.
+// encoder's pipes, each frame as the recorder sends it (an .mkv's the show's 320x200 as bgr0, an .mp4's
+// scaled and in YUV by record/yuv.h), the file read back with ffprobe and decoded.
 struct made_file {
   std::map<std::string, std::string> video, audio;  // ffprobe's stream entries
   std::vector<uint8_t> rgb;                          // the first frame decoded, 8-bit RGB
 };
 
-static made_file make_with(const ffmpeg_form &form, const std::string &out, const std::vector<uint8_t> &frame) {
+static made_file make_with(const ffmpeg_form &form, const std::string &out, const std::vector<uint8_t> &pixels,
+                           const std::vector<uint8_t> &dac) {
   made_file m;
+  std::vector<uint8_t> frame;
+  if (form.mp4) {
+    yuv_plan plan = yuv_plan_for(form.width, form.height);
+    frame.resize(yuv_frame_bytes(plan));
+    yuv_frame(plan, pixels.data(), dac.data(), frame.data());
+  } else {
+    for (uint8_t i : pixels)
+      frame.insert(frame.end(), {dac_to_8bit(dac[3 * i + 2]), dac_to_8bit(dac[3 * i + 1]), dac_to_8bit(dac[3 * i]), 0});
+  }
   EXPECT_TRUE(encoder_start(ffmpeg_arguments(form, out), frame.size() * 4));
   std::vector<float> sound(2 * 4410, 0.25f);
   for (int i = 0; i < 3; i++) {
@@ -77,16 +90,22 @@ TEST(RecFfmpegArgs, TheFileIsTheFormAskedFor) {
       // Too small for a whole multiple: the picture at its 4:3 width, narrower than the frame.
       {{true, 70.0863, 320, 200}, "h264", "700863/10000", 27, 0, 266, 200},
   };
-  // A grey picture with a white square in the middle of its left half: where it lands shows the scaling.
-  std::vector<uint8_t> frame(320 * 200 * 3, 100);
+  // A grey picture (DAC 25: 101 on 8 bits) with a white square in the middle of its left half: where it
+  // lands shows the scaling.
+  std::vector<uint8_t> pixels(320 * 200, 1), dac(768, 0);
+  for (int c = 0; c < 3; c++) {
+    dac[3 + c] = 25;
+    dac[6 + c] = 63;
+  }
   for (int y = 90; y < 110; y++)
-    for (int x = 70; x < 90; x++)
-      for (int c = 0; c < 3; c++) frame[size_t(y * 320 + x) * 3 + c] = 255;
+    for (int x = 70; x < 90; x++) pixels[size_t(y * 320 + x)] = 2;
+  std::vector<uint8_t> rgb;  // the picture as an .mkv holds it
+  for (uint8_t i : pixels) rgb.insert(rgb.end(), 3, i == 2 ? 255 : 101);
   const std::string dir = make_temp_dir();
   for (const form_case &c : cases) {
     const ffmpeg_form &f = c.form;
     SCOPED_TRACE(std::to_string(f.width) + "x" + std::to_string(f.height) + (f.mp4 ? " mp4" : " mkv"));
-    made_file m = make_with(f, dir + (f.mp4 ? "/out.mp4" : "/out.mkv"), frame);
+    made_file m = make_with(f, dir + (f.mp4 ? "/out.mp4" : "/out.mkv"), pixels, dac);
     const int w = f.mp4 ? f.width : 320, h = f.mp4 ? f.height : 200;
     EXPECT_EQ(m.video["codec_name"], c.codec);
     EXPECT_EQ(m.video["width"], std::to_string(w));
@@ -98,10 +117,12 @@ TEST(RecFfmpegArgs, TheFileIsTheFormAskedFor) {
     auto at = [&](int x, int y) { return int(m.rgb[(size_t(y) * w + x) * 3 + 1]); };  // green, as the eye weighs most
     if (!f.mp4) {
       // Lossless, RGB, shown at 4:3 as a VGA monitor showed it.
-      EXPECT_EQ(m.rgb, frame);
+      EXPECT_EQ(m.rgb, rgb);
       EXPECT_EQ(m.video["pix_fmt"], "bgr0");
       EXPECT_EQ(m.video["sample_aspect_ratio"], "5:6");
-      EXPECT_EQ(m.video["color_space"], "gbr");
+      EXPECT_EQ(m.video["color_space"], "gbr");  // RGB itself, at full range, with the .mp4's primaries
+      EXPECT_EQ(m.video["color_primaries"], "bt709");
+      EXPECT_EQ(m.video["color_range"], "pc");
       EXPECT_EQ(m.audio["codec_name"], "flac");
       continue;
     }
@@ -115,9 +136,9 @@ TEST(RecFfmpegArgs, TheFileIsTheFormAskedFor) {
     // The picture where the form puts it, black around it, the square scaled with it.
     auto px = [&](double sx) { return c.pic_x + int(sx * c.pic_w / 320); };
     auto py = [&](double sy) { return c.pic_y + int(sy * c.pic_h / 200); };
-    EXPECT_NEAR(at(px(160), py(20)), 100, 6) << "the picture";
+    EXPECT_NEAR(at(px(160), py(20)), 101, 6) << "the picture";
     EXPECT_NEAR(at(px(80), py(100)), 255, 6) << "the square";
-    EXPECT_NEAR(at(px(60), py(100)), 100, 6) << "beside the square";
+    EXPECT_NEAR(at(px(60), py(100)), 101, 6) << "beside the square";
     if (c.pic_x > 1) {
       EXPECT_LE(at(c.pic_x / 2, h / 2), 20) << "the bar on the left";
       EXPECT_LE(at(w - 1 - c.pic_x / 2, h / 2), 20) << "the bar on the right";

@@ -9,7 +9,7 @@
 
 #include "cpu.h"
 #include "reference/reference.h"
-#include "window/scale.h"
+#include "layout/scale.h"
 
 namespace {
 

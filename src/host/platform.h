@@ -16,5 +16,7 @@ void platform_say_where_the_module_is_not(const char *dir, const std::string &fo
 const sound_device *platform_sound_card(void);
 // The display for --display kind.
 const vid_driver *platform_display(display_kind kind);
+// True for a display that shows nothing (none, unseen): its show need wake only for the signals.
+bool platform_display_is_unseen(const vid_driver *display);
 // Runs run() and ends the program with its status, on the thread the display wants the show on.
 [[noreturn]] void platform_run_show(const vid_driver *display, int (*run)(void));

@@ -20,6 +20,10 @@ const sound_device *platform_sound_card(void) {
 
 const vid_driver *platform_display(display_kind kind) { return vid_choose(kind); }
 
+bool platform_display_is_unseen(const vid_driver *display) {
+  return display == &vid_null_driver || display == &vid_unseen_driver;
+}
+
 void platform_run_show(const vid_driver *display, int (*run)(void)) {
   if (display == &vid_window_driver) window_main(run);
   sys_exit(run());

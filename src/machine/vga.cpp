@@ -3,6 +3,7 @@
 #include <cstring>
 
 uint8_t vga_memory[VGA_PIXELS];
+constinit thread_local uint8_t *frame_buffer = vga_memory;
 uint8_t vga_dac[VGA_DAC_BYTES];
 
 static int dac_index;  // entry the next data write goes to

@@ -15,4 +15,7 @@ const sound_device *platform_sound_card(void) { return &snd_web_device; }
 // The canvas whatever the page asks for: its fast mode (--headless) is still seen.
 const vid_driver *platform_display(display_kind) { return &vid_web_driver; }
 
+// The page's canvas is always seen.
+bool platform_display_is_unseen(const vid_driver *) { return false; }
+
 void platform_run_show(const vid_driver *, int (*run)(void)) { sys_exit(run()); }

@@ -6,7 +6,7 @@
 
 #include "options/options.h"
 #include "window/presenter.h"
-#include "window/scale.h"
+#include "layout/scale.h"
 
 namespace {
 enum { MAX_SIDE = 16384 };

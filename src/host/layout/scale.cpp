@@ -1,4 +1,4 @@
-#include "window/scale.h"
+#include "layout/scale.h"
 
 #include <array>
 #include <cmath>
