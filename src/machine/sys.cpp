@@ -90,9 +90,14 @@ static void catch_signal(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &sa, nullptr);
 }
 
-static volatile sig_atomic_t stop_asked, continued;
+static volatile sig_atomic_t stop_asked, continued, continues;
 static void on_stop_signal(int) { stop_asked = 1; }
-static void on_continue(int) { continued = 1; }
+static void on_continue(int) {
+  continues = continues + 1;
+  continued = 1;
+}
+
+int sys_continues(void) { return continues; }
 
 void sys_catch_signals(void) {
   // No SA_RESTART: a wait in a system call returns early, so the show ends soon whatever it was doing.
@@ -109,7 +114,19 @@ void sys_end_if_signalled(void) {
 void sys_caught_signals(sigset_t *set) {
   sigemptyset(set);
   for (int sig : ending_signals) sigaddset(set, sig);
+  sigaddset(set, SIGTSTP);
+  sigaddset(set, SIGCONT);
 }
+
+static sigset_t before_workers;
+
+void sys_workers_starting(void) {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before_workers);
+}
+
+void sys_workers_started(void) { pthread_sigmask(SIG_SETMASK, &before_workers, nullptr); }
 
 enum { MAX_STOP_LISTENERS = 8 };
 static sys_stop_listener stop_listeners[MAX_STOP_LISTENERS];

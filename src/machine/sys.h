@@ -35,8 +35,14 @@ void sys_skip_destructors(void);
 // process stops, and once it is continued (SIGCONT) they take it up again. A signal that was ignored when
 // the program started (nohup, a script's background job) stays ignored.
 void sys_catch_signals(void);
-// The signals sys_catch_signals handles, for a thread that must leave them to the show's thread.
+// The signals sys_catch_signals handles, for a thread that must leave them to the show's thread: the ending
+// ones, and SIGTSTP and SIGCONT, whose handler must run on the show's thread as it goes on, before it reads
+// its clock again (run on another thread, it may come after that reading, and the stop would go unseen).
 void sys_caught_signals(sigset_t *set);
+// Around the start of a thread of the machine's own or of a library's: the new thread takes no signal at
+// all, so that each comes to the show's thread.
+void sys_workers_starting(void);
+void sys_workers_started(void);
 // Ends the show now, through the way out with 128 + the signal, if one of those that end it came in: for a
 // call that such a signal interrupted (EINTR) while it waited, on an output that takes nothing for instance.
 void sys_end_if_signalled(void);
@@ -56,6 +62,9 @@ typedef void (*sys_stop_listener)(bool stopping);
 // Adds a listener (once, however often it is added): told of stopping latest first, of continuing in the
 // order they were added.
 void sys_on_stop(sys_stop_listener listener);
+// How many times the process has been continued (SIGCONT) so far: counted as the signal comes, before any
+// listener is told, so that the clock can tell a stop from whatever reading of it comes first afterwards.
+int sys_continues(void);
 
 // The folder that holds the five data files; null or "" for the current one.
 void sys_set_data_folder(const char *folder);

@@ -111,9 +111,7 @@ static void sdl_on_stop(bool stopping) {
     SDL_PauseAudioDevice(output, 0);
 }
 
-static bool sdl_open(int rate) {
-  if (!sdl_load(nullptr)) return false;
-  quiet_system_chatter();
+static bool open_device(int rate) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want = {};
   want.freq = rate;
@@ -128,6 +126,17 @@ static bool sdl_open(int rate) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  return true;
+}
+
+static bool sdl_open(int rate) {
+  if (!sdl_load(nullptr)) return false;
+  quiet_system_chatter();
+  // SDL's audio thread, and those of the sound server's library, leave the signals to the show's thread.
+  sys_workers_starting();
+  bool opened = open_device(rate);
+  sys_workers_started();
+  if (!opened) return false;
   sys_on_stop(sdl_on_stop);
   return true;  // opened paused: silence until a module plays
 }
