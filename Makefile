@@ -100,7 +100,7 @@ windows: build
 	@scripts/install-cross-deps.sh win64
 	@deps=$$(scripts/cross-deps.sh win64) && \
 	  cmake -S . -B $(WIN_BUILD) $(CROSS_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
-	    -DMODE13_WIN_DEPS="$$deps" -DMODE13_NATIVE_DATA=$(abspath $(BUILD))/data >/dev/null
+	    -DMODE13_WIN_DEPS="$$deps" -DMODE13_NATIVE_BUILD=$(abspath $(BUILD)) >/dev/null
 	@cmake --build $(WIN_BUILD) -j$(JOBS) --target mode13 win-zip
 
 # The Windows build under wine and a private Xvfb, against the native build (scripts/test-windows.sh).

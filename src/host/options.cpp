@@ -1,13 +1,12 @@
 #include "options.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "cpu.h"
 #include "display.h"
+#include "host_os.h"
 #include "rows.h"
 #include "sys.h"
 
@@ -22,8 +21,7 @@ static const char usage[] =
     "in this terminal.\n"
     "\n"
     "  --data DIR      read the five data files from DIR; without it they are read from the first of\n"
-    "                  these that holds piisi.s3m: the current folder, data/ beside the program,\n"
-    "                  ../share/mode13/ beside the program\n"
+    "                  these that holds piisi.s3m: " OS_DATA_PLACES_HELP "\n"
     "  --headless      no display and no sound device; a virtual clock, so it runs at full speed\n"
     "  --display D     where the show is seen: auto (default: a window when a window system is\n"
     "                  reachable, else this terminal, else none), window, terminal (24-bit colour\n"
@@ -160,7 +158,7 @@ static void check_display(const char *name, bool recording) {
   if (d == &vid_term_driver) {
     if (host_opt.trace_on_stdout())
       bad_usage("--trace - would write into the picture of --display %s: trace to a file", name);
-    if (!isatty(STDOUT_FILENO)) sys_fatal(2, "mode13: --display terminal needs a terminal on standard output");
+    if (!os_is_terminal(stdout)) sys_fatal(2, "mode13: --display terminal needs a terminal on standard output");
   }
   host_opt.display = name;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host_os.h"
 #include "sound.h"
 
 enum { WAV_HEADER_BYTES = 58 };
@@ -39,7 +40,7 @@ static bool write_wav_header(FILE *f, int64_t samples) {
 }
 
 FILE *wav_create(const char *path) {
-  FILE *f = std::fopen(path, "wbe");
+  FILE *f = os_open_output(path);
   if (f && !write_wav_header(f, 0)) {
     int err = errno;
     std::fclose(f);

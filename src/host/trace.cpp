@@ -1,17 +1,14 @@
 #include "trace.h"
 
-#include <sys/stat.h>
-
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "crc32.h"
 #include "frame.h"
+#include "host_os.h"
 #include "outputs.h"
 #include "rec_pending.h"
 #include "sys.h"
@@ -30,12 +27,12 @@ static int trace_close(int status);
 bool trace_open(const char *path, const char *frames_dir) {
   if (!path && !frames_dir) return true;
   if (frames_dir) {
-    if (mkdir(frames_dir, 0777) != 0 && errno != EEXIST) {
-      std::fprintf(stderr, "mode13: cannot make %s: %s\n", frames_dir, std::strerror(errno));
+    if (int err = os_make_folder(frames_dir)) {
+      std::fprintf(stderr, "mode13: cannot make %s: %s\n", frames_dir, std::strerror(err));
       return false;
     }
-    struct stat st;
-    if (stat(frames_dir, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(frames_dir, ec)) {
       std::fprintf(stderr, "mode13: %s is not a folder\n", frames_dir);
       return false;
     }
@@ -54,16 +51,15 @@ bool trace_open(const char *path, const char *frames_dir) {
       trace_file = stdout;
       trace_is_stdout = true;
       trace_name = "standard output";
-    } else if (!(trace_file = std::fopen(path, "we"))) {
+    } else if (!(trace_file = os_open_output(path))) {
       std::fprintf(stderr, "mode13: cannot write %s: %s\n", path, std::strerror(errno));
       return false;
     } else {
       trace_path = trace_name = path;
-      struct stat st;
-      trace_is_regular = fstat(fileno(trace_file), &st) == 0 && S_ISREG(st.st_mode);
+      trace_is_regular = os_identify_stream(trace_file).regular;
     }
     // Line by line, so that a live run can be followed while it plays.
-    setvbuf(trace_file, nullptr, _IOLBF, 0);
+    setvbuf(trace_file, nullptr, _IOLBF, BUFSIZ);
   }
   frame_add_listener(trace_frame);
   sys_at_exit(trace_close);
@@ -77,7 +73,7 @@ static bool end_trace(bool failed, int *err) {
   trace_file = nullptr;
   bool ok = trace_is_stdout ? std::fflush(f) == 0 : std::fclose(f) == 0;
   *err = errno;
-  if ((failed || !ok) && trace_is_regular) unlink(trace_path.c_str());
+  if ((failed || !ok) && trace_is_regular) os_remove(trace_path.c_str());
   return ok && !failed;
 }
 
@@ -86,7 +82,7 @@ static bool end_trace(bool failed, int *err) {
 [[noreturn]] static void trace_failed(int err) {
   int ignored;
   end_trace(true, &ignored);
-  if (err == EPIPE) sys_exit(128 + SIGPIPE);
+  if (err == EPIPE) sys_exit(OS_STATUS_BROKEN_PIPE);
   output_failed(trace_name.c_str(), err);
 }
 
@@ -120,7 +116,7 @@ static int trace_close(int status) {
   int err;
   if (!trace_file || end_trace(false, &err)) return status;
   bool complete = status == 0 || status == 1;
-  if (err == EPIPE) return complete ? 128 + SIGPIPE : status;
+  if (err == EPIPE) return complete ? OS_STATUS_BROKEN_PIPE : status;
   std::fprintf(stderr, "mode13: cannot write %s: %s\n", trace_name.c_str(), std::strerror(err));
   return complete ? EXIT_OUTPUT_FAILED : status;
 }

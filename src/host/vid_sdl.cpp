@@ -8,12 +8,7 @@
 // With a GPU the scaling is two textures: nearest neighbour into a whole multiple, then linear into the
 // window. Where OpenGL is only a software rasterizer (llvmpipe and the like, as under Xvfb or in a VM),
 // it would cost a core or more, so the same scaling is done by scale.cpp straight into the window's pixels.
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -24,6 +19,7 @@
 
 #include "display.h"
 #include "fit.h"
+#include "host_os.h"
 #include "monotonic.h"
 #include "options.h"
 #include "overlay.h"
@@ -89,6 +85,9 @@ constexpr double POINTER_HIDE_MS = 1000;
 static void silent_log(void *, int, SDL_LogPriority, const char *) {}
 
 #ifdef SDL_VIDEO_DRIVER_X11
+#include <dlfcn.h>
+#include <unistd.h>
+
 // Xlib's default handlers print to standard error and end the process from whichever thread they are on,
 // leaving the sound playing and the terminal raw: when the window is destroyed by another client, or the
 // X server goes away, the viewer has left instead. (Xlib is the one SDL loaded, found without linking it.)
@@ -602,22 +601,8 @@ static void handle_event(const SDL_Event &e, bool *redraw) {
 // While SDL starts, the OpenGL and window-system libraries it loads may write warnings of their own to
 // standard error (a missing DRI driver, say): those are not for the viewer either. The show's thread
 // waits meanwhile, so nothing of the show's own is lost.
-static int saved_stderr = -1;
-
-static void mute_stderr(void) {
-  std::fflush(stderr);
-  saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved_stderr >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  if (null >= 0) close(null);
-}
-
-static void unmute_stderr(void) {
-  if (saved_stderr < 0) return;
-  dup2(saved_stderr, STDERR_FILENO);
-  close(saved_stderr);
-  saved_stderr = -1;
-}
+static void mute_stderr(void) { os_mute_stderr(); }
+static void unmute_stderr(void) { os_unmute_stderr(); }
 
 // The window system's connection, where it is one SDL reads (X11, while the server is there); else -1.
 static int connection_fd(void) {
@@ -636,17 +621,12 @@ static void wait_for_work(void) {
     const double left = POINTER_HIDE_MS - (monotonic_ms() - pointer_moved_ms);
     timeout = left <= 0 ? 0 : left < timeout ? int(left) + 1 : timeout;
   }
-  pollfd fds[2] = {{wake_fd, POLLIN, 0}, {connection_fd(), POLLIN, 0}};
-  if (poll(fds, 2, timeout) > 0 && (fds[0].revents & POLLIN)) {
-    uint64_t count;
-    [[maybe_unused]] ssize_t n = read(wake_fd, &count, sizeof count);  // the count back to 0: only its change matters
-  }
+  os_wait_wake_or(wake_fd, connection_fd(), timeout);
 }
 
 // Wakes the window thread from wait_for_work.
 static void wake_window(void) {
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = write(wake_fd, &one, sizeof one);  // fails only with the count full: awake anyway
+  if (wake_fd >= 0) os_wake_set(wake_fd);
 }
 
 static void window_run(void) {
@@ -690,8 +670,7 @@ static void window_run(void) {
         pthread_mutex_lock(&slot_lock);
       } else {
         // A frame wakes this at once; events are looked at every few ms, which keeps the window responsive.
-        timespec until = monotonic_at(monotonic_ms() + 4.0);
-        pthread_cond_timedwait(&slot_changed, &slot_lock, &until);
+        os_cond_wait_until(&slot_changed, &slot_lock, monotonic_ms() + 4.0);
       }
     }
     stop = stop_asked;
@@ -719,6 +698,9 @@ static void window_run(void) {
 }
 
 static void *window_main(void *) {
+  // Signals are for the show's thread: it alone may end the process. (SDL's own threads, started from
+  // this one, inherit that.)
+  sys_leave_signals_to_show();
   window_run();
   pthread_mutex_lock(&slot_lock);
   window_ended = true;
@@ -754,23 +736,14 @@ static bool sdl_open(void) {
   window_ended = window_parked = false;
   static bool made;
   if (!made) {
-    pthread_condattr_t attr;
-    pthread_condattr_init(&attr);
-    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-    pthread_cond_init(&slot_changed, &attr);
-    pthread_condattr_destroy(&attr);
-    wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    os_cond_init(&slot_changed);
+    wake_fd = os_wake_open();
     overlay_on_change(wake_window);
     made = true;
   }
   std::memset(pictures, 0, sizeof pictures);
   slot_frames = 0;
-  // Signals are for the show's thread: it alone may end the process.
-  sigset_t blocked, old;
-  sys_caught_signals(&blocked);
-  pthread_sigmask(SIG_BLOCK, &blocked, &old);
   int rc = pthread_create(&window_thread, nullptr, window_main, nullptr);
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (rc != 0) {
     std::fprintf(stderr, "mode13: cannot open a window (%s): the show plays unseen, on the real clock\n",
                  std::strerror(rc));

@@ -1,7 +1,10 @@
 #include "cpu.h"
 
+#if defined(__linux__)
 #include <sched.h>
-#include <unistd.h>
+#endif
+
+#include <thread>
 
 static bool runs(cpu_path path) {
   if (path == CPU_PORTABLE) return true;
@@ -32,6 +35,6 @@ int cpu_cores(void) {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
 #endif
-  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  unsigned n = std::thread::hardware_concurrency();  // the processors online
   return n > 0 ? int(n) : 1;
 }

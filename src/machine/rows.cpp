@@ -2,11 +2,15 @@
 
 #include <pthread.h>
 #include <sched.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <signal.h>
-#include <unistd.h>
+#endif
 #if defined(__linux__)
 #include <linux/futex.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 #include <atomic>
@@ -40,6 +44,17 @@ static void sleep_while(wait_word *w, uint32_t old) {
 static void wake(wait_word *w) {
   if (w->sleeping.load())
     syscall(SYS_futex, reinterpret_cast<uint32_t *>(&w->value), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+#elif defined(_WIN32)
+// Windows' own futex: WaitOnAddress, on the word's four bytes.
+static void sleep_while(wait_word *w, uint32_t old) {
+  w->sleeping.store(true);
+  if (w->value.load() == old) WaitOnAddress(&w->value, &old, sizeof old, INFINITE);
+  w->sleeping.store(false);
+}
+
+static void wake(wait_word *w) {
+  if (w->sleeping.load()) WakeByAddressSingle(&w->value);
 }
 #else
 // Without the kernel's futex (a browser's one thread, where no worker ever starts) a wait only yields.
@@ -112,11 +127,14 @@ static void *worker(void *arg) {
   }
 }
 
-// Starts workers up to slot n-1; they block the signals that the show's own thread answers.
+// Starts workers up to slot n-1; they block the signals that the show's own thread answers (Windows has
+// none to block: its console events come on a thread of their own).
 static void start_workers(int n) {
+#if !defined(_WIN32)
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
+#endif
   while (workers < n - 1) {
     worker_slot *slot = &slots[workers + 1];
     slot->band = workers + 1;
@@ -126,7 +144,9 @@ static void start_workers(int n) {
     if (pthread_create(&slot->id, nullptr, worker, slot) != 0) break;  // the bands go to those there are
     workers++;
   }
+#if !defined(_WIN32)
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+#endif
 }
 
 // Hands band 1..n-1 of the current job to their workers, draws band 0, waits for the rest.

@@ -1,6 +1,5 @@
 // The run-time under the show: the one way out, the signals that lead to it, and the data files.
 #pragma once
-#include <csignal>
 #include <cstdio>
 
 // A shut-down step: given the status the process is about to end with, returns the one to end with
@@ -20,13 +19,14 @@ bool sys_leaving(void);
 void sys_skip_destructors(void);
 
 // From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE end the show at its next frame or wait, with status
-// 128 + the signal; a write to a pipe that nobody reads fails with EPIPE meanwhile. SIGTSTP (Ctrl+Z)
+// 128 + the signal (on Windows: Ctrl+C, Ctrl+Break and closing the console end it as SIGINT does); a write to a pipe that nobody reads fails with EPIPE meanwhile. SIGTSTP (Ctrl+Z)
 // pauses the show there: the stop listeners give back what they hold, the process stops, and once it is
 // continued (SIGCONT) they take it up again. A signal that was ignored when the program started (nohup,
 // a script's background job) stays ignored.
 void sys_catch_signals(void);
-// The signals sys_catch_signals handles, for a thread that must leave them to the show's thread.
-void sys_caught_signals(sigset_t *set);
+// Called by a thread of the host's at its start: the signals sys_catch_signals handles are left to the
+// show's thread, which alone may end the process.
+void sys_leave_signals_to_show(void);
 // Ends the show now if such a signal came in, or pauses it, or leaves it for a restart (see restart.h);
 // called at every frame and every tick of a wait.
 void sys_poll(void);

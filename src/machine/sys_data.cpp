@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "sys.h"
@@ -33,5 +32,3 @@ FILE *sys_open_data(const char *name, const char *mode) {
   }
   return f;
 }
-
-const char *sys_error_text(int err) { return err == SYS_ENOTREG ? "not a regular file" : std::strerror(err); }
