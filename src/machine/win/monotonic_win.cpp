@@ -62,9 +62,7 @@ void monotonic_sleep_until(double ms) {
   }
 }
 
-double thread_cpu_ms(void) {
-  FILETIME created, ended, kernel, user;
-  if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
-  auto ticks = [](FILETIME t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-  return double(ticks(kernel) + ticks(user)) / 10000.0;
-}
+// The clock reads this to make up for a stop that only SIGCONT told of; nothing stops a Windows process
+// behind the show's back, so, as in a browser, its time counts as busy. (GetThreadTimes, read at every
+// frame and tick, cost a paced show 0.34 s of CPU more under wine 8: 0.78 s in place of 0.44 s.)
+double thread_cpu_ms(void) { return monotonic_ms(); }
