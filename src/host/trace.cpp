@@ -90,7 +90,9 @@ static void trace_frame(const char *label, const uint8_t *pixels, const uint8_t 
   if (trace_file) {
     unsigned long fb = crc32_of(pixels, VGA_PIXELS);
     unsigned long pal = crc32_of(dac, VGA_DAC_BYTES);
-    if (std::fprintf(trace_file, "%s %08lx %08lx %.3f\n", label, fb, pal, ms) < 0 || std::ferror(trace_file))
+    // Flushed at each line: a C library without line buffering (Windows') would hold it back.
+    if (std::fprintf(trace_file, "%s %08lx %08lx %.3f\n", label, fb, pal, ms) < 0 || std::fflush(trace_file) != 0 ||
+        std::ferror(trace_file))
       trace_failed(errno);
   }
   if (!frames_folder.empty()) {

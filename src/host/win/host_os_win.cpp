@@ -1,6 +1,7 @@
 // The host's system calls on Windows: see host_os.h. Names are taken as the C library takes them (the
 // program asks for UTF-8 as its code page in its manifest, mode13.rc).
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 
 #include <cerrno>
@@ -9,6 +10,13 @@
 
 #include "host_os.h"
 #include "monotonic.h"
+
+// The standard streams in binary mode from before main: the trace on standard output, --help and every
+// line on standard error end in LF, as on Linux (a console shows them alike).
+static const bool streams_binary = [] {
+  for (FILE *f : {stdin, stdout, stderr}) _setmode(_fileno(f), _O_BINARY);
+  return true;
+}();
 
 std::string os_own_executable(void) {
   std::string path(MAX_PATH, '\0');
