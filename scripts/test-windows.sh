@@ -57,8 +57,9 @@ run_to() {
   echo "$status" >"$out.status"
 }
 
-# ---- The show's outputs, byte for byte
-run_to "$work/win.trace.out" win --headless --trace win.trace
+# ---- The show's outputs, byte for byte. The first run is started from another folder: the data files are
+# found beside the program.
+run_to "$work/win.trace.out" sh -c "cd '$work' && '$wine' '$app/mode13.exe' --headless --trace '$app/win.trace'"
 run_to "$work/native/trace.out" "$native" --data "$data" --headless --trace "$work/native/show.trace"
 check "the headless show exits 1" same_files "$work/win.trace.out.status" "$work/native/trace.out.status"
 check "the trace file (LF line ends, every line)" same_files "$app/win.trace" "$work/native/show.trace"
@@ -109,11 +110,12 @@ check "a paced show's CPU under wine is at most twice the native one" \
 
 # ---- A .mkv recording, through the ffmpeg.exe beside the program, decoded to the same frames and sound
 cp "$ffmpeg_exe" "$app/ffmpeg.exe"
-run_to "$work/win.record.out" win --record show.mkv
+# A name with a space: ffmpeg gets its arguments whole through a Windows command line.
+run_to "$work/win.record.out" win --record "the show.mkv"
 "$native" --data "$data" --record "$work/native/show.mkv" >/dev/null 2>&1 || true
 check "a recording exits 0" grep -qx 0 "$work/win.record.out.status"
 framemd5() { ffmpeg -nostdin -v error -i "$1" -f framemd5 - >"$2"; }
-framemd5 "$app/show.mkv" "$work/win.framemd5" || true
+framemd5 "$app/the show.mkv" "$work/win.framemd5" || true
 framemd5 "$work/native/show.mkv" "$work/native/framemd5" || true
 check "the .mkv recording's frames and sound" same_files "$work/win.framemd5" "$work/native/framemd5"
 rm -f "$app/ffmpeg.exe"
