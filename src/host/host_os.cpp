@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <stdio_ext.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <vector>
+
+#include "sys.h"
 
 std::string os_own_executable(void) {
   std::string path(4096, '\0');
@@ -82,7 +85,41 @@ os_file_id os_identify_stream(FILE *stream) {
   return fstat(fileno(stream), &st) == 0 ? id_of(st) : os_file_id{};
 }
 
+void os_drop_unwritten(FILE *stream) { __fpurge(stream); }
+
 FILE *os_open_output(const char *path) { return std::fopen(path, "wbe"); }
+
+// Opens path for writing without emptying it: a run that fails before its first frame leaves an earlier
+// trace as it was. A FIFO is waited on until it has a reader, as long as no signal ends the show. -1 with
+// errno set if it cannot be opened.
+static int open_unemptied(const char *path) {
+  struct stat st;
+  bool fifo = stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
+  for (;;) {
+    // Non-blocking, so that the wait for a FIFO's reader is this loop's, which a signal can end.
+    int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (!(fifo && errno == ENXIO) && errno != EINTR) return -1;
+    sys_end_if_signalled();
+    usleep(10000);
+  }
+}
+
+FILE *os_open_unemptied(const char *path) {
+  int fd = open_unemptied(path);
+  FILE *f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (!f && fd >= 0) {
+    int err = errno;
+    close(fd);
+    errno = err;
+  }
+  return f;
+}
+
+int os_empty(FILE *stream) { return ftruncate(fileno(stream), 0) == 0 ? 0 : -1; }
 
 int os_make_temp_beside(const char *path, std::string *temp) {
   std::string p = path;

@@ -33,7 +33,7 @@ bool os_window_system_reachable(void);
 // the shell); not from the background, where they are the shell's.
 void os_discard_typed_input(void);
 
-// What a name is, without following a last symbolic link.
+// What a name is, without following a last symbolic link; errno says why for OS_NOTHING.
 enum os_kind { OS_NOTHING, OS_REGULAR, OS_FOLDER, OS_LINK, OS_OTHER };
 os_kind os_kind_of(const char *path);
 // Makes a folder (not its parents); 0 when it was made or a name of it is there already, else the errno.
@@ -48,8 +48,15 @@ struct os_file_id {
 os_file_id os_identify(const char *path);
 os_file_id os_identify_stream(FILE *stream);
 
+// What a stream holds unwritten is dropped (its reader is gone): nothing is left for the way out to flush.
+void os_drop_unwritten(FILE *stream);
 // An output file opened for writing, in binary mode, never inherited by a child (ffmpeg).
 FILE *os_open_output(const char *path);
+// An output file opened for writing without emptying it, so that a run that fails before its first line
+// leaves an earlier file as it was; a FIFO is waited on until it has a reader, as long as no signal ends the
+// show. Null with errno set if it cannot be. os_empty then empties it (0, or -1 with errno).
+FILE *os_open_unemptied(const char *path);
+int os_empty(FILE *stream);
 // A new empty file in the folder of path, named after it, for what is written there before it takes the
 // final name; its name in *temp. It gets the permissions of the file it will replace, else a new file's.
 // Returns 0 or the errno.

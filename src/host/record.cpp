@@ -1,5 +1,7 @@
 #include "record.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -26,6 +28,8 @@ static int (*audio_source)(float *, int);
 
 static pending_file video_file, wav_file;
 static FILE *wav;
+static bool wav_streamed;     // to standard output ("-"), as it is made
+static const char *wav_name;  // as a line names it
 static int64_t frames_written, samples_written;
 
 static bool ends_with(const char *s, const char *suffix) {
@@ -51,10 +55,17 @@ bool record_open(const record_settings *settings) {
     }
   }
   if (cfg.wav_path) {
-    int err = pending_create(cfg.wav_path, &wav_file);
-    if (!err && !(wav = wav_create(wav_file.temp_path.c_str()))) err = errno;
+    wav_streamed = !std::strcmp(cfg.wav_path, "-");
+    wav_name = wav_streamed ? "standard output" : cfg.wav_path;
+    int err = 0;
+    if (wav_streamed) {
+      if (!(wav = wav_stream(STDOUT_FILENO))) err = errno;
+    } else {
+      err = pending_create(cfg.wav_path, &wav_file);
+      if (!err && !(wav = wav_create(wav_file.temp_path.c_str()))) err = errno;
+    }
     if (err) {
-      std::fprintf(stderr, "mode13: cannot write %s: %s\n", cfg.wav_path, std::strerror(err));
+      std::fprintf(stderr, "mode13: cannot write %s: %s\n", wav_name, std::strerror(err));
       record_close(255);  // not a show that ended: nothing is kept
       return false;
     }
@@ -88,7 +99,7 @@ static void write_audio(int64_t until_sample) {
     if (wav && !wav_write(wav, buffer, size_t(n))) {
       int err = errno;
       progress_end(false, frames_written);
-      output_failed(cfg.wav_path, err);
+      output_failed(wav_name, err);
     }
     samples_written += n;
   }
@@ -138,7 +149,16 @@ int record_close(int exit_status) {
       if (keep) exit_status = EXIT_RECORDING_FAILED;
     }
   }
-  if (cfg.wav_path) {
+  if (cfg.wav_path && wav_streamed) {
+    // What went out is out: a stream that cannot be completed is only ended, without waiting on its reader.
+    if (!keep && wav) outputs_drop_unwritten(wav);
+    bool ok = !wav || wav_end_stream(wav);
+    wav = nullptr;
+    if (keep && !ok) {
+      std::fprintf(stderr, "mode13: cannot write %s: %s\n", wav_name, std::strerror(errno));
+      exit_status = EXIT_RECORDING_FAILED;
+    }
+  } else if (cfg.wav_path) {
     bool ok = !wav || wav_finish(wav, samples_written);
     if (keep && !ok) std::fprintf(stderr, "mode13: cannot write %s: %s\n", cfg.wav_path, std::strerror(errno));
     wav = nullptr;

@@ -16,6 +16,7 @@
 
 static FILE *trace_file;
 static bool trace_is_stdout, trace_is_regular;
+static bool trace_emptied;  // an earlier file under its name is emptied by the first line, not by the open
 static std::string trace_path, trace_name;  // the name the trace was opened by, and the one a line calls it
 static std::string frames_folder;
 static long lines;  // frames recorded so far, traced or not
@@ -51,10 +52,11 @@ bool trace_open(const char *path, const char *frames_dir) {
       trace_file = stdout;
       trace_is_stdout = true;
       trace_name = "standard output";
-    } else if (!(trace_file = os_open_output(path))) {
-      std::fprintf(stderr, "mode13: cannot write %s: %s\n", path, std::strerror(errno));
-      return false;
     } else {
+      if (!(trace_file = os_open_unemptied(path))) {
+        std::fprintf(stderr, "mode13: cannot write %s: %s\n", path, std::strerror(errno));
+        return false;
+      }
       trace_path = trace_name = path;
       trace_is_regular = os_identify_stream(trace_file).regular;
     }
@@ -70,6 +72,8 @@ bool trace_open(const char *path, const char *frames_dir) {
 // True if it was complete.
 static bool end_trace(bool failed, int *err) {
   FILE *f = trace_file;
+  // Failed or cut short, the rest of a line is not worth waiting for a reader that has stopped reading.
+  if (failed) outputs_drop_unwritten(f);
   trace_file = nullptr;
   bool ok = trace_is_stdout ? std::fflush(f) == 0 : std::fclose(f) == 0;
   *err = errno;
@@ -80,14 +84,23 @@ static bool end_trace(bool failed, int *err) {
 // The trace cannot take its line. A reader that went away (the run-time catches SIGPIPE, so the write sees
 // EPIPE) ends the show quietly, with the status SIGPIPE gives; anything else as an output that failed.
 [[noreturn]] static void trace_failed(int err) {
+  if (err == EINTR) sys_end_if_signalled();  // a signal came while the reader took nothing: the trace stays
   int ignored;
   end_trace(true, &ignored);
   if (err == EPIPE) sys_exit(OS_STATUS_BROKEN_PIPE);
   output_failed(trace_name.c_str(), err);
 }
 
+// An earlier file under the trace's name gives way to this run's lines once the first of them comes.
+static void empty_trace(void) {
+  if (trace_emptied) return;
+  trace_emptied = true;
+  if (trace_is_regular && os_empty(trace_file) != 0) trace_failed(errno);
+}
+
 static void trace_frame(const char *label, const uint8_t *pixels, const uint8_t *dac, double ms) {
   if (trace_file) {
+    empty_trace();
     unsigned long fb = crc32_of(pixels, VGA_PIXELS);
     unsigned long pal = crc32_of(dac, VGA_DAC_BYTES);
     // Flushed at each line: a C library without line buffering (Windows') would hold it back.
@@ -116,8 +129,11 @@ static void trace_frame(const char *label, const uint8_t *pixels, const uint8_t 
 
 static int trace_close(int status) {
   int err;
-  if (!trace_file || end_trace(false, &err)) return status;
   bool complete = status == 0 || status == 1;
+  if (trace_file && complete) empty_trace();  // a complete run that showed nothing traced nothing
+  // Cut short (a signal), the end of the trace does not wait for a reader that has stopped reading.
+  if (trace_file && !complete) outputs_drop_unwritten(trace_file);
+  if (!trace_file || end_trace(false, &err)) return status;
   if (err == EPIPE) return complete ? OS_STATUS_BROKEN_PIPE : status;
   std::fprintf(stderr, "mode13: cannot write %s: %s\n", trace_name.c_str(), std::strerror(err));
   return complete ? EXIT_OUTPUT_FAILED : status;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -77,7 +78,10 @@ static int errno_of(DWORD error) {
 
 os_kind os_kind_of(const char *path) {
   DWORD a = GetFileAttributesA(path);
-  if (a == INVALID_FILE_ATTRIBUTES) return OS_NOTHING;
+  if (a == INVALID_FILE_ATTRIBUTES) {
+    errno = errno_of(GetLastError());
+    return OS_NOTHING;
+  }
   if (a & FILE_ATTRIBUTE_REPARSE_POINT) return OS_LINK;
   if (a & FILE_ATTRIBUTE_DIRECTORY) return OS_FOLDER;
   if (a & FILE_ATTRIBUTE_DEVICE) return OS_OTHER;
@@ -116,8 +120,28 @@ os_file_id os_identify(const char *path) {
 
 os_file_id os_identify_stream(FILE *stream) { return id_of_handle(HANDLE(_get_osfhandle(_fileno(stream)))); }
 
+// The C library's buffer made empty, as glibc's __fpurge does.
+void os_drop_unwritten(FILE *stream) {
+  stream->_ptr = stream->_base;
+  stream->_cnt = 0;
+}
+
 // N: not inherited by a child process.
 FILE *os_open_output(const char *path) { return std::fopen(path, "wbN"); }
+
+// Windows has no FIFO to wait for.
+FILE *os_open_unemptied(const char *path) {
+  int fd = _open(path, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  FILE *f = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+  if (!f && fd >= 0) {
+    int err = errno;
+    _close(fd);
+    errno = err;
+  }
+  return f;
+}
+
+int os_empty(FILE *stream) { return _chsize(_fileno(stream), 0) == 0 ? 0 : -1; }
 
 int os_make_temp_beside(const char *path, std::string *temp) {
   std::string p = path;

@@ -18,7 +18,7 @@ pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 
 # The files that hold a platform's own calls: each has its Windows counterpart under a win/ folder.
-set(POSIX_MACHINE monotonic sys_signals sys_data keyboard)
+set(POSIX_MACHINE monotonic sys_posix sys_data keyboard)
 set(POSIX_HOST host_os rec_encoder vid_term)
 
 file(GLOB MACHINE_SOURCES CONFIGURE_DEPENDS src/machine/*.cpp src/machine/win/*.cpp)
@@ -43,7 +43,8 @@ endforeach()
 add_library(mode13_host STATIC ${HOST_SOURCES})
 target_include_directories(mode13_host PUBLIC src/host PRIVATE src/host/win ${SDL2_INCLUDE_DIRS})
 target_compile_options(mode13_host PRIVATE ${MODE13_EXACT_FP} ${SDL2_CFLAGS_OTHER})
-target_compile_definitions(mode13_host PRIVATE MODE13_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(mode13_host PRIVATE MODE13_VERSION="${PROJECT_VERSION}"
+  MODE13_COPYRIGHT="${MODE13_COPYRIGHT}")
 target_link_libraries(mode13_host PUBLIC mode13_machine mode13_show PkgConfig::PNG PkgConfig::ZLIB
   PkgConfig::LIBDEFLATE Threads::Threads)
 
