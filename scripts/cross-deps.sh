@@ -120,17 +120,17 @@ build_sdl2_dll() {
 # What an arm64 Debian machine would install for building mode13 (libsdl2-dev's headers alone: SDL is
 # loaded at run time, and never by the headless show), each checked against its pin.
 unpack_arm64() {
-  done_already arm64 && return
+  done_already arm64 && [ -d "$prefix/sysroot/usr" ] && return
   echo "cross-deps: $target: fetching the lists of Debian's arm64 packages" >&2
   # shellcheck disable=SC1091
   . "$root/scripts/debian-apt.sh"
   debsrc_init "$work/apt" arm64
   fetched=$(date +%s)
-  debsrc_binaries "$prefix/root" "$work/arm64.log" libopenmpt-dev libopenmpt0 libmpg123-dev libmpg123-0 libogg-dev \
+  debsrc_binaries "$prefix/sysroot" "$work/arm64.log" libopenmpt-dev libopenmpt0 libmpg123-dev libmpg123-0 libogg-dev \
     libogg0 libvorbis-dev libvorbis0a libvorbisenc2 libvorbisfile3 libpng-dev libpng16-16 zlib1g-dev zlib1g \
     libdeflate-dev libdeflate0 libsdl2-dev
   for pc in libopenmpt:libopenmpt libpng16:libpng1.6 zlib:zlib libdeflate:libdeflate sdl2:libsdl2; do
-    file=$prefix/root/usr/lib/$triple/pkgconfig/${pc%%:*}.pc
+    file=$prefix/sysroot/usr/lib/$triple/pkgconfig/${pc%%:*}.pc
     [ -f "$file" ] || die "the arm64 packages have no ${pc%%:*}.pc"
     begin=$(echo "$PINS" | awk -v p="${pc#*:}" '$1 == p { print $2 }')
     upstream=${begin#*:}
@@ -233,7 +233,7 @@ if [ "$target" = win64 ]; then
   [ $with_ffmpeg -eq 0 ] || build_ffmpeg
 else
   unpack_arm64
-  ready=$prefix/root
+  ready=$prefix/sysroot
 fi
 
 rm -rf "$work"

@@ -43,6 +43,13 @@ bool os_window_system_reachable(void) {
   return false;
 }
 
+size_t os_read_typed(char *bytes, size_t n) {
+  pollfd p = {STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, 0) != 1 || !(p.revents & POLLIN)) return 0;
+  ssize_t got = read(STDIN_FILENO, bytes, n);
+  return got > 0 ? size_t(got) : 0;
+}
+
 void os_discard_typed_input(void) {
   if (!isatty(STDIN_FILENO)) return;
   pid_t foreground = tcgetpgrp(STDIN_FILENO);
@@ -83,6 +90,17 @@ os_file_id os_identify(const char *path) {
 os_file_id os_identify_stream(FILE *stream) {
   struct stat st;
   return fstat(fileno(stream), &st) == 0 ? id_of(st) : os_file_id{};
+}
+
+FILE *os_stream_on(int fd) {
+  int own = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  FILE *f = own >= 0 ? fdopen(own, "wb") : nullptr;
+  if (!f && own >= 0) {
+    int err = errno;
+    close(own);
+    errno = err;
+  }
+  return f;
 }
 
 void os_drop_unwritten(FILE *stream) { __fpurge(stream); }

@@ -29,6 +29,9 @@ bool os_is_terminal(FILE *stream);
 // True where a window can be asked for: an X server, a Wayland compositor or a video driver named in the
 // environment; always on Windows.
 bool os_window_system_reachable(void);
+// What has been typed at the terminal (the console) on standard input and not yet read, up to n bytes,
+// without waiting: a console's keys as a terminal sends them (Up as Escape [ A). 0 when nothing is there.
+size_t os_read_typed(char *bytes, size_t n);
 // What keys were typed ahead at a terminal on standard input, and not read, are dropped (never left to
 // the shell); not from the background, where they are the shell's.
 void os_discard_typed_input(void);
@@ -48,6 +51,8 @@ struct os_file_id {
 os_file_id os_identify(const char *path);
 os_file_id os_identify_stream(FILE *stream);
 
+// A stream of its own for writing on a descriptor (standard output): closing it leaves the descriptor open.
+FILE *os_stream_on(int fd);
 // What a stream holds unwritten is dropped (its reader is gone): nothing is left for the way out to flush.
 void os_drop_unwritten(FILE *stream);
 // An output file opened for writing, in binary mode, never inherited by a child (ffmpeg).

@@ -3,6 +3,13 @@
 #pragma once
 #include <cstdio>
 
+// A printf-like function's format as the C library in use reads it: mingw's own printf on Windows.
+#ifdef __MINGW_PRINTF_FORMAT
+#define SYS_PRINTF_LIKE(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
+#else
+#define SYS_PRINTF_LIKE(f, a) __attribute__((format(printf, f, a)))
+#endif
+
 // A shut-down step: given the status the process is about to end with, returns the one to end with
 // (another only when the step could not finish something it promised, such as an output file).
 typedef int (*sys_exit_step)(int status);
@@ -17,7 +24,7 @@ void sys_open_standard_streams(void);
 // True once the way out has begun (sys_exit or sys_fatal).
 bool sys_leaving(void);
 // Back to text mode, so that it can be read, one line on standard error, then out through sys_exit.
-[[noreturn]] void sys_fatal(int status, const char *format, ...) __attribute__((format(printf, 2, 3)));
+[[noreturn]] void sys_fatal(int status, const char *format, ...) SYS_PRINTF_LIKE(2, 3);
 // The process ends without running the libraries' destructors, once the steps are done: for a display
 // whose server went away, which those destructors would meet again. Safe from any thread.
 void sys_skip_destructors(void);
@@ -58,7 +65,7 @@ FILE *sys_open_data(const char *name, const char *mode);
 // A data file that could not be read whole (missing, empty, cut short, not of its form): the line, from a
 // printf format, goes to standard error once for each file however often it is read, and the show's data
 // counts as broken from then on.
-void sys_data_fault(const char *name, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void sys_data_fault(const char *name, const char *format, ...) SYS_PRINTF_LIKE(2, 3);
 // True once a data file was reported by sys_data_fault: what the show showed is not what its data should give.
 bool sys_data_broken(void);
 

@@ -44,6 +44,21 @@ bool os_is_terminal(FILE *stream) {
 
 bool os_window_system_reachable(void) { return true; }
 
+size_t os_read_typed(char *bytes, size_t n) {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode, count = 0;
+  if (!input || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode)) return 0;
+  size_t got = 0;
+  while (got < n && GetNumberOfConsoleInputEvents(input, &count) && count > 0) {
+    INPUT_RECORD record;
+    DWORD read = 0;
+    if (!ReadConsoleInputA(input, &record, 1, &read) || read != 1) break;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown && record.Event.KeyEvent.uChar.AsciiChar)
+      bytes[got++] = record.Event.KeyEvent.uChar.AsciiChar;
+  }
+  return got;
+}
+
 void os_discard_typed_input(void) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode;
@@ -119,6 +134,17 @@ os_file_id os_identify(const char *path) {
 }
 
 os_file_id os_identify_stream(FILE *stream) { return id_of_handle(HANDLE(_get_osfhandle(_fileno(stream)))); }
+
+FILE *os_stream_on(int fd) {
+  int own = _dup(fd);
+  FILE *f = own >= 0 ? _fdopen(own, "wb") : nullptr;
+  if (!f && own >= 0) {
+    int err = errno;
+    _close(own);
+    errno = err;
+  }
+  return f;
+}
 
 // The C library's buffer made empty, as glibc's __fpurge does.
 void os_drop_unwritten(FILE *stream) {

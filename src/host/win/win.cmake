@@ -6,8 +6,9 @@ if(NOT EXISTS "${MODE13_WIN_DEPS}/lib/libopenmpt.a")
   message(FATAL_ERROR "no libopenmpt.a under MODE13_WIN_DEPS='${MODE13_WIN_DEPS}' (scripts/cross-deps.sh win64)")
 endif()
 enable_language(RC)
-# M_PI and its kin, which glibc gives every C++ program and mingw only on request.
-add_compile_definitions(_USE_MATH_DEFINES)
+# M_PI and its kin, which glibc gives every C++ program and mingw only on request; and mingw's own printf,
+# which has C99's formats (%zu), where Windows' C library has not.
+add_compile_definitions(_USE_MATH_DEFINES __USE_MINGW_ANSI_STDIO=1)
 
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)

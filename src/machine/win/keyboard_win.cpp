@@ -39,6 +39,8 @@ void kbd_shutdown(void) {
 
 void kbd_set_quiet(bool q) { quiet = q; }
 
+bool kbd_is_raw(void) { return console_changed; }
+
 // The next character the console has without waiting, or -1: key presses only.
 static int console_byte(void) {
   DWORD count = 0;
