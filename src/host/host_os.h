@@ -10,7 +10,8 @@
 #include <vector>
 
 #ifdef _WIN32
-#define OS_DATA_PLACES_HELP "the current folder, the program's own folder, data\\ beside the program"
+#define OS_DATA_PLACES_HELP "the current folder, the program's own\n" \
+                            "                  folder, data\\ beside the program"
 #define OS_SDL_LIBRARY "SDL2.dll"
 #else
 #define OS_DATA_PLACES_HELP "the current folder, data/ beside the program,\n" \
