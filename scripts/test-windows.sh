@@ -128,6 +128,15 @@ run_to "$work/win.noffmpeg" win --record missing.mkv
 check "a recording without ffmpeg exits 2" grep -qx 2 "$work/win.noffmpeg.status"
 check "... and leaves no file" test ! -e "$app/missing.mkv"
 
+# ---- Without SDL2.dll beside it (none is taken from anywhere else): one line, and the show plays unseen
+mv "$app/SDL2.dll" "$work/SDL2.dll"
+run_to "$work/win.nosdl" win --display window --unpaced --mute
+mv "$work/SDL2.dll" "$app/SDL2.dll"
+check "without SDL2.dll the show plays unseen to its end" grep -qx 1 "$work/win.nosdl.status"
+check "... and says why in one line" grep -qx \
+  "mode13: cannot open a window (SDL2.dll is not beside mode13.exe): the show plays unseen, on the real clock" \
+  "$work/win.nosdl.err"
+
 # ---- A window in a private X server: the frame on the screen is the trace's frame
 if [ $has_x -eq 1 ]; then
   (cd "$app" && "$wine" ./mode13.exe --fps 1 --scaling nearest --frames window \
