@@ -5,7 +5,7 @@
 struct record_settings {
   const char *video_path;  // .mkv (lossless, native size) or .mp4 (sharp upscale); null for none
   const char *wav_path;    // the soundtrack alone as a WAV file; null for none
-  double fps;              // video frames a second, one per scene frame
+  double fps;              // video frames a second, each the frame on the screen at its time
   int width, height;       // .mp4 frame size
   double expected_ms;      // the show's length, for the progress bar
 };

@@ -38,6 +38,10 @@ void sys_catch_signals(void);
 // Called by a thread of the host's at its start: the signals sys_catch_signals handles are left to the
 // show's thread, which alone may end the process.
 void sys_leave_signals_to_show(void);
+// Around the start of the machine's worker threads, on the show's thread: the workers take no signal at all
+// (Windows has none for them to take: its console events come on a thread of their own).
+void sys_workers_starting(void);
+void sys_workers_started(void);
 // Ends the show now, through the way out with 128 + the signal, if one of those that end it came in: for a
 // call that such a signal interrupted (EINTR) while it waited, on an output that takes nothing for instance.
 void sys_end_if_signalled(void);

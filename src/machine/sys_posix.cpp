@@ -58,6 +58,16 @@ void sys_end_if_signalled(void) {
   if (signal_caught) sys_exit(128 + signal_caught);
 }
 
+static sigset_t before_workers;
+
+void sys_workers_starting(void) {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before_workers);
+}
+
+void sys_workers_started(void) { pthread_sigmask(SIG_SETMASK, &before_workers, nullptr); }
+
 void sys_leave_signals_to_show(void) {
   sigset_t set;
   sigemptyset(&set);

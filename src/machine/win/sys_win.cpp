@@ -40,6 +40,8 @@ void sys_end_if_signalled(void) {
 
 // A console event comes on a thread of its own and only sets a flag: no thread needs to leave anything.
 void sys_leave_signals_to_show(void) {}
+void sys_workers_starting(void) {}
+void sys_workers_started(void) {}
 
 // Windows has no job control: nothing stops the show behind its back.
 void sys_on_stop(sys_stop_listener) {}
