@@ -3,8 +3,7 @@
 # browser's samples are the native program's. Usage: scripts/web-openmpt.sh [PREFIX]
 # PREFIX defaults to build/web-deps/libopenmpt-<version>; it gets lib/libopenmpt.a and include/.
 #
-# The source comes through an apt configuration of this build's own (scripts/debian-apt.sh), so the system's
-# apt is neither read for sources nor changed. A prefix already complete is left as it is.
+# The source comes through scripts/web-deb-source.sh. A prefix already complete is left as it is.
 set -eu
 
 die() { echo "web-openmpt: $*" >&2; exit 1; }
@@ -24,8 +23,8 @@ if [ -f "$stamp" ] && [ -f "$prefix/lib/libopenmpt.a" ] && [ -f "$prefix/include
   exit 0
 fi
 
-for tool in emconfigure emmake emcc dpkg-source apt-get; do
-  command -v "$tool" >/dev/null 2>&1 || die "$tool not found (packages emscripten, dpkg-dev, apt)"
+for tool in emconfigure emmake emcc; do
+  command -v "$tool" >/dev/null 2>&1 || die "$tool not found (package emscripten)"
 done
 
 # emcc's JS tools need Debian's node modules (acorn) and its python, whatever else is first on PATH.
@@ -33,17 +32,8 @@ export NODE_PATH=/usr/share/nodejs
 export EMSDK_PYTHON=/usr/bin/python3
 
 work=$prefix.work
-rm -rf "$work"
-mkdir -p "$work/src"
-
 started=$(date +%s)
-echo "web-openmpt: fetching the lists of Debian's sources"
-# shellcheck disable=SC1091
-. "$root/scripts/debian-apt.sh"
-debsrc_init "$work/apt"
-
-echo "web-openmpt: fetching the source of libopenmpt $version and unpacking it with Debian's patches"
-debsrc_unpack libopenmpt "$work/src/tree" "$work/apt-source.log" "$version"
+"$root/scripts/web-deb-source.sh" libopenmpt-dev "$work" >/dev/null
 
 # --host: configure would otherwise run its test programs, and its config.sub does not know emscripten.
 # Every optional library and program is off: the worklet needs only the module player itself.

@@ -14,7 +14,7 @@
 
 #include "terminal_test.h"
 #include "testkit.h"
-#include "vid_term.h"
+#include "terminal/term_canvas.h"
 
 using namespace std::chrono_literals;
 

@@ -11,11 +11,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include "sys.h"
@@ -206,14 +204,6 @@ void os_cond_init(pthread_cond_t *cond) {
   pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
   pthread_cond_init(cond, &attr);
   pthread_condattr_destroy(&attr);
-}
-
-void os_cond_wait_until(pthread_cond_t *cond, pthread_mutex_t *lock, double until_ms) {
-  int64_t ns = int64_t(std::ceil(until_ms * 1e6));  // never a little before
-  timespec until;
-  until.tv_sec = time_t(ns / 1000000000);
-  until.tv_nsec = long(ns % 1000000000);
-  pthread_cond_timedwait(cond, lock, &until);
 }
 
 int os_wake_open(void) { return eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }

@@ -84,12 +84,11 @@ void *os_library_symbol(void *library, const char *name);
 void os_mute_stderr(void);
 void os_unmute_stderr(void);
 
-// A condition variable whose timed waits are on the monotonic clock (monotonic_ms), and such a wait.
+// A condition variable whose timed waits are on the monotonic clock (monotonic_ms).
 void os_cond_init(pthread_cond_t *cond);
-void os_cond_wait_until(pthread_cond_t *cond, pthread_mutex_t *lock, double until_ms);
 
-// A wake-up that one thread sets and another waits on together with a connection's descriptor: where
-// either cannot be (os_wake_open gives -1, or fd is -1), the caller waits otherwise.
+// A wake-up that one thread sets and another waits on together with a connection's descriptor (-1 for none;
+// os_wake_open gives -1 where it cannot make one, and the wait is then the timeout's alone).
 int os_wake_open(void);
 void os_wake_set(int wake);
 // Waits up to timeout_ms for the wake (which is then taken) or for fd to be readable.

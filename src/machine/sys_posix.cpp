@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "restart.h"
 #include "sys.h"
+#include "sys_platform.h"
 
 void sys_open_standard_streams(void) {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
@@ -82,7 +82,8 @@ static int stop_listener_count;
 void sys_on_stop(sys_stop_listener listener) {
   for (int i = 0; i < stop_listener_count; i++)
     if (stop_listeners[i] == listener) return;
-  if (stop_listener_count < MAX_STOP_LISTENERS) stop_listeners[stop_listener_count++] = listener;
+  if (stop_listener_count == MAX_STOP_LISTENERS) sys_table_full("stop listeners", MAX_STOP_LISTENERS);
+  stop_listeners[stop_listener_count++] = listener;
 }
 
 // The process group in the foreground of the controlling terminal, if one of the standard streams is it.
@@ -120,7 +121,7 @@ static void stop_here(void) {
   tell_continuing();
 }
 
-void sys_poll(void) {
+void sys_platform_poll(void) {
   if (signal_caught) sys_exit(128 + signal_caught);
   if (stop_asked) {
     stop_here();
@@ -131,5 +132,4 @@ void sys_poll(void) {
     tell_continuing();  // brought to the foreground by a shell that sent no SIGCONT
   }
   if (signal_caught) sys_exit(128 + signal_caught);  // one that came while the show was stopped
-  restart_if_asked();
 }

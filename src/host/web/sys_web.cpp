@@ -3,7 +3,6 @@
 // browser's event loop and winds it back on the timer, so that the show's straight-line code stays as it is.
 #include <emscripten.h>
 
-
 #include "monotonic.h"
 
 double monotonic_ms(void) { return emscripten_get_now(); }

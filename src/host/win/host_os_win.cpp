@@ -221,24 +221,23 @@ void *os_library_symbol(void *library, const char *name) {
 void os_mute_stderr(void) {}
 void os_unmute_stderr(void) {}
 
-// winpthreads' timed waits are on the system's wall clock, so the monotonic deadline is made one there.
+// winpthreads' timed waits are on the system's wall clock whatever the attribute says.
 void os_cond_init(pthread_cond_t *cond) { pthread_cond_init(cond, nullptr); }
 
-void os_cond_wait_until(pthread_cond_t *cond, pthread_mutex_t *lock, double until_ms) {
-  double left_ms = until_ms - monotonic_ms();
-  if (left_ms < 0) left_ms = 0;
-  FILETIME now;
-  GetSystemTimePreciseAsFileTime(&now);
-  const unsigned long long unix_epoch = 116444736000000000ull;  // 1970 in 100 ns since 1601
-  unsigned long long ticks = ((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime) -
-                             unix_epoch + static_cast<unsigned long long>(left_ms * 10000.0);
-  timespec until;
-  until.tv_sec = time_t(ticks / 10000000);
-  until.tv_nsec = long(ticks % 10000000) * 100;
-  pthread_cond_timedwait(cond, lock, &until);
+// One wake-up, an event that resets itself once waited for; there is no window system's connection to
+// wait on beside it.
+static HANDLE wake_event;
+
+int os_wake_open(void) {
+  if (!wake_event) wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  return wake_event ? 0 : -1;
 }
 
-// No window system connection to wait on: the window's thread waits on its condition instead.
-int os_wake_open(void) { return -1; }
-void os_wake_set(int) {}
-void os_wait_wake_or(int, int, int timeout_ms) { Sleep(DWORD(timeout_ms)); }
+void os_wake_set(int) { SetEvent(wake_event); }
+
+void os_wait_wake_or(int wake, int, int timeout_ms) {
+  if (wake >= 0)
+    WaitForSingleObject(wake_event, DWORD(timeout_ms));
+  else
+    Sleep(DWORD(timeout_ms));
+}

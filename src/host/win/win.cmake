@@ -20,7 +20,7 @@ pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 
 # The files that hold a platform's own calls: each has its Windows counterpart under a win/ folder.
 set(POSIX_MACHINE monotonic sys_posix sys_data keyboard)
-set(POSIX_HOST host_os rec_encoder vid_term)
+set(POSIX_HOST host_os record/encoder terminal/term_display)
 
 file(GLOB MACHINE_SOURCES CONFIGURE_DEPENDS src/machine/*.cpp src/machine/win/*.cpp)
 foreach(name IN LISTS POSIX_MACHINE)
@@ -37,12 +37,15 @@ target_include_directories(mode13_show PUBLIC src)
 target_compile_options(mode13_show PUBLIC ${MODE13_EXACT_FP})
 target_link_libraries(mode13_show PUBLIC mode13_machine)
 
-file(GLOB HOST_SOURCES CONFIGURE_DEPENDS src/host/*.cpp src/host/win/*.cpp)
+set(HOST_ROOMS benchmark keys layout options overlay player record sdl sound terminal window)
+list(TRANSFORM HOST_ROOMS APPEND /*.cpp OUTPUT_VARIABLE HOST_ROOM_GLOBS)
+list(TRANSFORM HOST_ROOM_GLOBS PREPEND src/host/)
+file(GLOB HOST_SOURCES CONFIGURE_DEPENDS src/host/*.cpp ${HOST_ROOM_GLOBS} src/host/win/*.cpp)
 foreach(name IN LISTS POSIX_HOST)
   list(REMOVE_ITEM HOST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/host/${name}.cpp)
 endforeach()
 add_library(mode13_host STATIC ${HOST_SOURCES})
-target_include_directories(mode13_host PUBLIC src/host PRIVATE src/host/win ${SDL2_INCLUDE_DIRS})
+target_include_directories(mode13_host PUBLIC src/host PRIVATE ${SDL2_INCLUDE_DIRS})
 target_compile_options(mode13_host PRIVATE ${MODE13_EXACT_FP} ${SDL2_CFLAGS_OTHER})
 target_compile_definitions(mode13_host PRIVATE MODE13_VERSION="${PROJECT_VERSION}"
   MODE13_COPYRIGHT="${MODE13_COPYRIGHT}")

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include "keyboard.h"
-#include "sys.h"
 
 static HANDLE input;
 static DWORD saved_mode;
@@ -12,23 +11,15 @@ static bool console_changed;
 static int pending = -1;  // a key read ahead by key_waiting
 static bool quiet;
 
-static int restore_console(int status) {
-  kbd_shutdown();
-  return status;
-}
-
 void kbd_init(void) {
   input = GetStdHandle(STD_INPUT_HANDLE);
   if (!input || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &saved_mode)) return;
   DWORD raw = (saved_mode & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT)) |
               ENABLE_VIRTUAL_TERMINAL_INPUT;
-  // Ctrl+C stays the console's event (sys_signals_win.cpp), not a character.
+  // Ctrl+C stays the console's event (sys_win.cpp), not a character.
   raw |= ENABLE_PROCESSED_INPUT;
   if (!SetConsoleMode(input, raw) && !SetConsoleMode(input, raw & ~DWORD(ENABLE_VIRTUAL_TERMINAL_INPUT))) return;
-  console_changed = true;
-  static bool step_added;
-  if (!step_added) sys_at_exit(restore_console);
-  step_added = true;
+  console_changed = true;  // the way out (host_quit) gives it back
 }
 
 void kbd_shutdown(void) {

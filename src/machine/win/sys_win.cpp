@@ -10,8 +10,8 @@
 #include <atomic>
 #include <cstdio>
 
-#include "restart.h"
 #include "sys.h"
+#include "sys_platform.h"
 
 enum { STATUS_INTERRUPTED = 128 + 2 };  // as SIGINT
 
@@ -46,7 +46,4 @@ void sys_workers_started(void) {}
 // Windows has no job control: nothing stops the show behind its back.
 void sys_on_stop(sys_stop_listener) {}
 
-void sys_poll(void) {
-  sys_end_if_signalled();
-  restart_if_asked();
-}
+void sys_platform_poll(void) { sys_end_if_signalled(); }

@@ -1,0 +1,30 @@
+#include "player/commands.h"
+
+#include <pthread.h>
+
+
+// A key held down is a few tens of commands a second at most, and they are taken at every frame and every
+// few milliseconds of a wait: a queue this long only fills while the show's thread is stopped, and then the
+// keys pressed meanwhile are dropped rather than played all at once when it goes on.
+enum { QUEUE_SIZE = 64 };
+static pthread_mutex_t queue_lock = PTHREAD_MUTEX_INITIALIZER;
+static player_command queued[QUEUE_SIZE];
+static int queue_first, queue_count;
+
+void player_push(player_command command) {
+  pthread_mutex_lock(&queue_lock);
+  if (queue_count < QUEUE_SIZE) queued[(queue_first + queue_count++) % QUEUE_SIZE] = command;
+  pthread_mutex_unlock(&queue_lock);
+}
+
+bool commands_take(player_command *command) {
+  pthread_mutex_lock(&queue_lock);
+  bool any = queue_count > 0;
+  if (any) {
+    *command = queued[queue_first];
+    queue_first = (queue_first + 1) % QUEUE_SIZE;
+    queue_count--;
+  }
+  pthread_mutex_unlock(&queue_lock);
+  return any;
+}
