@@ -88,10 +88,10 @@ bad_input "an output on a data file" --headless --trace piisi.s3m
 bad_input "--frames on a file" --headless --frames README.txt
 
 # ---- Pacing: a live show unseen, on the real clock, costs about what it costs natively. Both are read from
-# their fourth second to their eighteenth, past wine's own start-up: there, under wine, 1.1 to 1.3 times
-# the native CPU (110 to 180 ms against 100 to 140 ms; each of the clock's waits is two calls to wineserver); a clock that never
-# slept costs 14 s, a hundred times as much. Wine's share grows with the machine's load, so a measure over
-# twice is taken again once before it counts.
+# their fourth second to their eighteenth, past wine's own start-up: there, under wine, 1.1 to 1.3 times the
+# native CPU (110 to 180 ms against 100 to 140 ms; each of the clock's waits is two calls to wineserver); a
+# clock that never slept costs 14 s, a hundred times as much. Wine's share grows with the machine's load,
+# so a measure over twice is taken again once before it counts.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 measure_paced() {
   (cd "$app" && exec "$wine" ./mode13.exe --display none --mute >/dev/null 2>"$work/win.paced.err") &
