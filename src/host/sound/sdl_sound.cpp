@@ -1,15 +1,14 @@
 // The sound card through SDL2's audio: the module is mixed on SDL's audio thread, one short block at a time.
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstring>
 #include <mutex>
 
 #include "clock.h"
 #include "frame.h"
+#include "host_os.h"
 #include "sdl/sdl_api.h"
-#include "sound/sound_devices.h"
 #include "sound.h"
+#include "sound/sound_devices.h"
 #include "sys.h"
 
 // 11.6 ms at 44100 Hz. A device plays the block it asks for at once (SDL's disk driver, a server's null sink)
@@ -47,9 +46,9 @@ static void quiet_system_chatter(void) {
   static bool done;
   if (done) return;
   done = true;
-  if (void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {  // kept loaded: SDL gets the same one
+  if (void *alsa = os_library_open("libasound.so.2", nullptr)) {  // kept loaded: SDL gets the same one
     using set_handler = int (*)(alsa_error_handler);
-    if (auto set = reinterpret_cast<set_handler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(alsa_quiet);
+    if (auto set = reinterpret_cast<set_handler>(os_library_symbol(alsa, "snd_lib_error_set_handler"))) set(alsa_quiet);
   }
   SDL_LogSetOutputFunction(sdl_log_quiet, nullptr);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "mode13");
