@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testkit.h"
@@ -416,6 +417,79 @@ TEST_F(WindowTest, NoOpenGLIsStartedWhereNoGPUCanBeReached) {
     EXPECT_EQ(maps.find("libGLX") != std::string::npos, named);
   }  // each run is killed as it goes: how it ends is other tests' business (and slow with OpenGL under ASan)
 }
+
+struct first_key_case {
+  const char *label;
+  std::vector<std::string> env;
+};
+
+void PrintTo(const first_key_case &c, std::ostream *os) { *os << c.label; }
+
+class FirstKey : public WindowTest, public testing::WithParamInterface<first_key_case> {};
+
+int ignore_x_error(Display *, XErrorEvent *) { return 0; }  // a window asked for may be gone when it is served
+
+// A key pressed the moment the window appears is the player's, whichever way the window draws. The test
+// stands in for a window manager: the first window the show asks to map gets Escape (sent to it, as a
+// keyboard sends it to the focused window) before it is mapped, so the key is there before the show can
+// go on. An OpenGL renderer needs a window made for OpenGL: were it made anew after the first was shown,
+// the key of the first would go with it, and the show would play to its end (status 1) unanswered.
+TEST_P(FirstKey, PressedAsTheWindowAppearsEndsTheShow) {
+  Display *dpy = server->dpy;
+  Window root = DefaultRootWindow(dpy);
+  XErrorHandler before = XSetErrorHandler(ignore_x_error);
+  XSelectInput(dpy, root, SubstructureRedirectMask);
+  XSync(dpy, False);
+  std::vector<std::string> env = GetParam().env;
+  env.push_back(server->env());
+  traced_run show({"--data", data}, env, false);
+  live_run &run = show.run;
+  Window first = 0;
+  auto press = [&](int type) {
+    XEvent e = {};
+    e.xkey.type = type;
+    e.xkey.window = first;
+    e.xkey.root = root;
+    e.xkey.time = CurrentTime;
+    e.xkey.x = e.xkey.y = e.xkey.x_root = e.xkey.y_root = 1;
+    e.xkey.keycode = XKeysymToKeycode(dpy, XK_Escape);
+    e.xkey.same_screen = True;
+    XSendEvent(dpy, first, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+  };
+  // Every window asked for is mapped, and configured as asked, until the show ends. Played to its end, the
+  // show takes 18 s; answered, it ends at its first poll, before the first scene.
+  auto end = test_clock::now() + 60s;
+  while (!run.exited() && test_clock::now() < end) {
+    while (XPending(dpy)) {
+      XEvent e;
+      XNextEvent(dpy, &e);
+      if (e.type == MapRequest) {
+        if (!first) {
+          first = e.xmaprequest.window;
+          press(KeyPress);
+          press(KeyRelease);
+        }
+        XMapWindow(dpy, e.xmaprequest.window);
+      } else if (e.type == ConfigureRequest) {
+        const XConfigureRequestEvent &r = e.xconfigurerequest;
+        XWindowChanges c = {r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+        XConfigureWindow(dpy, r.window, unsigned(r.value_mask), &c);
+      }
+    }
+    XFlush(dpy);
+    std::this_thread::sleep_for(1ms);
+  }
+  XSetErrorHandler(before);
+  ASSERT_NE(first, 0u) << "no window was mapped: " << run.err();
+  ASSERT_TRUE(run.exited()) << "still running after 60 s";
+  EXPECT_EQ(run.status(), 0) << "the key went unanswered";
+  EXPECT_EQ(run.err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Presenters, FirstKey,
+                         testing::Values(first_key_case{"own_scaling", {}},
+                                         first_key_case{"opengl", {"SDL_RENDER_DRIVER=opengl"}}),
+                         [](const testing::TestParamInfo<first_key_case> &i) { return std::string(i.param.label); });
 
 #endif  // MODE13_HAVE_X11
 

@@ -204,10 +204,10 @@ static bool window_up(void) {
   }
   int w, h;
   default_window_size(&w, &h);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  // Started full screen, it is made so once the window system is known (see toggle_full_screen), before
-  // it is shown.
-  if (host_opt.fullscreen) flags |= SDL_WINDOW_HIDDEN;
+  // Shown only once the presenter has it: an OpenGL renderer makes a window anew that was not made for
+  // OpenGL, and SDL drops what came for the old one (a key pressed the moment it appeared). Started full
+  // screen, it is made so once the window system is known (see toggle_full_screen), before it is shown too.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   win.window = SDL_CreateWindow("mode13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!win.window) return false;
   SDL_SetWindowMinimumSize(win.window, 160, 100);
@@ -223,10 +223,8 @@ static bool window_up(void) {
     }
   }
   x11_guard(win.window, on_left, on_lost);  // after the renderer, which may have made the window anew
-  if (host_opt.fullscreen) {
-    toggle_full_screen();
-    SDL_ShowWindow(win.window);
-  }
+  if (host_opt.fullscreen) toggle_full_screen();
+  SDL_ShowWindow(win.window);
   return true;
 }
 
