@@ -36,7 +36,7 @@ int device_close(void) {
   started = false;
   return SOUND_OK;
 }
-const sound_device worklet_device = {device_open, device_start, device_stop, device_close, nullptr, nullptr};
+const sound_device worklet_device = {device_open, device_start, device_stop, device_close, nullptr, nullptr, false};
 
 // The kit's start-up as the show does it, once per module: defaults, the device, the module from its first
 // position. Any earlier module goes with the kit's reset.
@@ -86,6 +86,9 @@ void sys_fatal(int, const char *format, ...) {
 }
 // The kit's seek counts from the show time its hold began at; in here that is always 0 (see kit_resume).
 double clock_show_ms(void) { return 0; }
+// A worklet has no signals to keep from a thread, and the kit makes no thread in it (no silent device).
+void sys_workers_starting(void) {}
+void sys_workers_started(void) {}
 
 extern "C" {
 
