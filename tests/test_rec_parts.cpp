@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "rec_chapters.h"
 #include "rec_ffmpeg_args.h"
 #include "rec_pending.h"
 #include "rec_wav.h"
@@ -67,7 +68,8 @@ TEST(RecFfmpegArgs, FiltersFramerateAndCodecFollowTheSettings) {
     EXPECT_EQ(after(a, "-c:v"), c.codec);
     EXPECT_EQ(after(a, "-framerate"), c.framerate);
     // The output's container is named, never guessed: the file ffmpeg writes has a temporary name.
-    EXPECT_EQ(values_of(a, "-f"), (std::vector<std::string>{"rawvideo", "f32le", c.mp4 ? "mp4" : "matroska"}));
+    EXPECT_EQ(values_of(a, "-f"),
+              (std::vector<std::string>{"rawvideo", "f32le", "ffmetadata", c.mp4 ? "mp4" : "matroska"}));
     EXPECT_EQ(after(a, "-ar"), "44100");
     EXPECT_EQ(a.back(), "out");
   }
@@ -90,7 +92,10 @@ TEST(RecFfmpegArgs, Mp4IsTaggedBt709AndMkvStaysRgb) {
 TEST(RecFfmpegArgs, InputsAreThePipesTheEncoderIsGiven) {
   for (bool mp4 : {false, true}) {
     auto a = args_for(mp4, 1280, 960, 70, "out");
-    EXPECT_EQ(values_of(a, "-i"), (std::vector<std::string>{"pipe:0", "pipe:3"}));
+    EXPECT_EQ(values_of(a, "-i"), (std::vector<std::string>{"pipe:0", "pipe:3", "pipe:4"}));
+    // The chapters, and their titles with them, from the third.
+    EXPECT_EQ(after(a, "-map_chapters"), "2");
+    EXPECT_EQ(after(a, "-map_metadata"), "2");
   }
 }
 
@@ -103,6 +108,26 @@ TEST(RecFfmpegArgs, FileNameIsOneArgumentWhateverItHolds) {
       EXPECT_EQ(a.back(), name);
     }
   }
+}
+
+// A recording that begins at a moment of the show has the parts from there: what ended before it is left
+// out, the part under way begins the file.
+TEST(RecChapters, FromAMomentLeaveOutWhatEnded) {
+  show_parts parts = parts_at(70);
+  std::string whole = chapters_metadata(parts, 0);
+  EXPECT_EQ(whole.rfind(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000000\nSTART=0\nEND=1000000\ntitle=pressent\n", 0), 0u)
+      << whole;
+  EXPECT_NE(whole.find("START=15142857\nEND=18000000\ntitle=rotozoom\n"), std::string::npos) << whole;
+  EXPECT_NE(whole.find("START=18000000\nEND=19000000\ntitle=griits\n"), std::string::npos) << whole;
+  std::string later = chapters_metadata(parts, 3000);
+  EXPECT_EQ(later.rfind(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000000\nSTART=0\nEND=2057143\ntitle=wave_plaid\n", 0), 0u)
+      << later;
+  EXPECT_EQ(later.find("grey_tunnel"), std::string::npos);
+  EXPECT_NE(later.find("START=15000000\nEND=16000000\ntitle=griits\n"), std::string::npos) << later;
+  // From a part's first moment, that part is the first chapter.
+  std::string at_part = chapters_metadata(parts, parts.part[8].start_ms);
+  EXPECT_NE(at_part.find("START=0\nEND=2857143\ntitle=rotozoom\n"), std::string::npos) << at_part;
+  EXPECT_EQ(at_part.find("title=nut"), std::string::npos) << at_part;
 }
 
 static uint32_t u32_at(const std::vector<uint8_t> &b, size_t at) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "parts.h"
 #include "recordings.h"
 #include "s3m_maker.h"
 #include "testkit.h"
@@ -137,6 +138,30 @@ TEST_F(Recording, Mp4IsSharpScaledWithTheSameFrames) {
   auto size = run_program({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                            "stream=width,height,codec_name", "-of", "csv=p=0", mp4});
   EXPECT_EQ(lines_of(size.out).at(0), "h264,1280,960");
+}
+
+// Every player lists a file's chapters: both kinds carry the ten parts, named and timed as the show has them.
+TEST_F(Recording, ChaptersAreTheParts) {
+  const show_parts parts = parts_at(70);
+  for (const std::string &file : {video, dir + "/mp4/show.mp4"}) {
+    SCOPED_TRACE(file);
+    auto r = run_program({"ffprobe", "-v", "error", "-show_entries", "chapter=start_time,end_time:chapter_tags=title",
+                          "-of", "csv=p=0", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), size_t(PART_COUNT)) << r.out;
+    for (int i = 0; i < PART_COUNT; i++) {
+      std::istringstream s(lines[size_t(i)]);
+      std::string start, end, title;
+      std::getline(s, start, ',');
+      std::getline(s, end, ',');
+      std::getline(s, title);
+      EXPECT_EQ(title, parts.part[i].name);
+      EXPECT_NEAR(std::stod(start) * 1000, parts.part[i].start_ms, 1000.0 / 70) << title;
+      double next = i + 1 < PART_COUNT ? parts.part[i + 1].start_ms : parts.end_ms;
+      EXPECT_NEAR(std::stod(end) * 1000, next, 1000.0 / 70) << title;
+    }
+  }
 }
 
 TEST(RecordingForms, WavHoldsTheSoundtrackAsTheShowPlaysIt) {

@@ -15,8 +15,10 @@ std::vector<std::string> ffmpeg_arguments(const record_settings *settings, bool 
                                 "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "rgb24",
                                 "-s", "320x200", "-framerate", rate, "-i", "pipe:0", "-probesize", "32",
                                 "-analyzeduration", "0", "-f", "f32le", "-ar", audio_rate, "-ac", "2", "-i", "pipe:3",
-                                "-map", "0:v", "-map", "1:a", "-fflags", "+bitexact", "-flags", "+bitexact",
-                                "-map_metadata", "-1"};
+                                // The chapters, on fd 4; their titles come with them only where the metadata
+                                // is taken from that input (-map_metadata -1 would drop them too).
+                                "-f", "ffmetadata", "-i", "pipe:4", "-map", "0:v", "-map", "1:a", "-map_metadata",
+                                "2", "-map_chapters", "2", "-fflags", "+bitexact", "-flags", "+bitexact"};
   if (mp4) {
     // As the window's sharp scaling: nearest neighbour to the largest whole multiple that fits the 4:3
     // picture, then a smooth scale to its size, centred on black. All of that in RGB; only then to YUV,

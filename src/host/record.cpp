@@ -9,6 +9,7 @@
 
 #include "clock.h"
 #include "outputs.h"
+#include "rec_chapters.h"
 #include "rec_encoder.h"
 #include "rec_ffmpeg_args.h"
 #include "rec_pending.h"
@@ -45,7 +46,8 @@ bool record_open(const record_settings *settings) {
     // The video may run a second of frames ahead of the encoder: it reads audio in blocks of several
     // frames' length and waits for a full block before it takes more video.
     size_t video_ahead = VGA_PIXELS * 3 * size_t(cfg.fps + 1);
-    if (!encoder_start(ffmpeg_arguments(&cfg, mp4, video_file.temp_path), video_ahead)) {
+    std::string chapters = chapters_metadata(parts_at(cfg.fps), 0);
+    if (!encoder_start(ffmpeg_arguments(&cfg, mp4, video_file.temp_path), video_ahead, chapters)) {
       drop_pending(&video_file);
       return false;
     }
