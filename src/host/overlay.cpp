@@ -12,7 +12,8 @@ static uint64_t current_version = 1;
 static std::atomic<void (*)(void)> change_listener;
 
 static bool same(const overlay_state &a, const overlay_state &b) {
-  return a.help == b.help && a.paused == b.paused && !std::strcmp(a.info, b.info) && !std::strcmp(a.message, b.message);
+  return a.help == b.help && a.paused == b.paused && a.muted == b.muted && a.shown_ms == b.shown_ms &&
+         !std::strcmp(a.info, b.info) && !std::strcmp(a.message, b.message);
 }
 
 void overlay_publish(const overlay_state &state) {

@@ -10,6 +10,8 @@ struct overlay_state {
   char message[160] = "";  // a short message for the title or status line; "" for none
   bool help = false;       // the key help is shown
   bool paused = false;
+  bool muted = false;
+  double shown_ms = -1;  // the show time of the frame on the screen; -1 before the first
 };
 
 // Makes this the state to show (the show's thread).

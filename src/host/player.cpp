@@ -28,17 +28,25 @@
 // ---- Commands, from any thread to the show's ----
 
 enum { QUEUE_SIZE = 64 };
+struct queued_command {
+  player_command command;
+  double ms;  // PLAYER_SEEK_TO's show time
+};
 static pthread_mutex_t queue_lock = PTHREAD_MUTEX_INITIALIZER;
-static player_command queued[QUEUE_SIZE];
+static queued_command queued[QUEUE_SIZE];
 static int queue_first, queue_count;
 
-void player_push(player_command command) {
+static void push(player_command command, double ms) {
   pthread_mutex_lock(&queue_lock);
-  if (queue_count < QUEUE_SIZE) queued[(queue_first + queue_count++) % QUEUE_SIZE] = command;
+  if (queue_count < QUEUE_SIZE) queued[(queue_first + queue_count++) % QUEUE_SIZE] = {command, ms};
   pthread_mutex_unlock(&queue_lock);
 }
 
-static bool take(player_command *command) {
+void player_push(player_command command) { push(command, 0); }
+
+void player_seek_to(double ms) { push(PLAYER_SEEK_TO, ms); }
+
+static bool take(queued_command *command) {
   pthread_mutex_lock(&queue_lock);
   bool any = queue_count > 0;
   if (any) {
@@ -148,6 +156,8 @@ static void publish(void) {
     std::snprintf(s.message, sizeof s.message, "%s", message.c_str());
   s.help = help_on;
   s.paused = paused;
+  s.muted = muted;
+  s.shown_ms = shown_any ? shown_ms : -1;
   overlay_publish(s);
 }
 
@@ -241,9 +251,9 @@ static void restart_at_number(long number) {
   restart_at(t);
 }
 
-static void seek(double seconds) {
-  double target = clock_show_ms() + seconds * 1000.0;
-  if (seconds > 0) {
+// Forward the frames between are computed and passed over; back, the running order starts again.
+static void seek_to(double target) {
+  if (target > clock_show_ms()) {
     skip_on(target, nullptr);
     return;
   }
@@ -252,6 +262,8 @@ static void seek(double seconds) {
   t.ms = target < 0 ? 0 : target;
   restart_at(t);
 }
+
+static void seek(double seconds) { seek_to(clock_show_ms() + seconds * 1000.0); }
 
 // The first frame of the picture or scene frame n belongs to.
 static long part_start(long n) {
@@ -267,7 +279,8 @@ static void say_volume(void) {
   say(text);
 }
 
-static void act(player_command c) {
+static void act(const queued_command &q) {
+  player_command c = q.command;
   switch (c) {
     case PLAYER_QUIT:
       sys_exit(0);
@@ -332,13 +345,16 @@ static void act(player_command c) {
     case PLAYER_HELP:
       help_on = !help_on;
       break;
+    case PLAYER_SEEK_TO:
+      seek_to(q.ms);
+      break;
   }
   publish();
 }
 
 static void take_commands(void) {
   // A key after a skip or restart acts from where that lands: it waits in the queue until then.
-  player_command c;
+  queued_command c;
   while (!frame_skipping() && !restart_pending && take(&c)) act(c);
   if (!message.empty() && monotonic_ms() >= message_until) {
     message.clear();
@@ -442,6 +458,13 @@ const vid_driver *player_start(const vid_driver *d, double show_ms) {
 }
 
 int player_run(int (*show)(void), void (*afresh)(void)) {
+  // A start later than the first frame is a seek from before it: the frames up to there are computed and
+  // passed over, and the music follows when the frame of that time is shown.
+  if (host_opt.start_ms > 0) {
+    skip_pending = true;
+    frame_skip(host_opt.start_ms, nullptr);
+    update_sound_hold();
+  }
   for (;;) {
     try {
       return show();

@@ -24,10 +24,13 @@ enum player_command {
   PLAYER_SCREENSHOT,
   PLAYER_FIGURES,  // the figures line on or off
   PLAYER_HELP,     // the key help on or off
+  PLAYER_SEEK_TO,  // to a show time (player_seek_to)
 };
 
 // Hands a command to the show's thread, which acts on it at its next idle or present; safe from any thread.
 void player_push(player_command command);
+// A seek to show time ms (a click on a seek bar), as a command; safe from any thread.
+void player_seek_to(double ms);
 
 // Puts the player around the display: returns the driver to register in its place. show_ms is the show's
 // length, for the figures; the options (volume, loop, screenshot folder) come from host_opt.
@@ -36,6 +39,7 @@ const vid_driver *player_start(const vid_driver *display, double show_ms);
 // Runs the show (its entry routine) to its end, and again from its start after every restart (a seek back,
 // Home, --loop), with afresh() putting the show's own memory back as it was at load time first. The status
 // to exit with when the show returns.
+// The first run begins at host_opt.start_ms, the frame there shown first with the music from there.
 int player_run(int (*show)(void), void (*afresh)(void));
 
 // The window's icon: a board of cells (0 black, else red), columns x rows, as the logo is laid out. Null

@@ -27,7 +27,7 @@ target_compile_options(mode13_show PUBLIC ${MODE13_EXACT_FP})
 target_link_libraries(mode13_show PUBLIC mode13_machine)
 
 # The native host's pieces that need neither SDL nor a process of their own, and the web host.
-set(HOST_PIECES benchmark fit outputs overlay player rec_pending screenshot show_afresh snd_silent trace)
+set(HOST_PIECES benchmark fit outputs overlay parts player rec_pending screenshot show_afresh snd_silent trace)
 list(TRANSFORM HOST_PIECES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/src/host/)
 list(TRANSFORM HOST_PIECES APPEND .cpp)
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/host/web/*.cpp)
