@@ -31,7 +31,7 @@ static std::string after(const std::vector<std::string> &args, const std::string
 }
 
 static std::vector<std::string> args_for(bool mp4, int w, int h, double fps, const std::string &out) {
-  record_settings s = {nullptr, nullptr, fps, w, h, 0};
+  record_settings s = {nullptr, nullptr, fps, w, h, 0, 0};
   return ffmpeg_arguments(&s, mp4, out);
 }
 

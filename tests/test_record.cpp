@@ -164,6 +164,35 @@ TEST_F(Recording, ChaptersAreTheParts) {
   }
 }
 
+// A recording from a moment is the whole recording from the frame that holds it: the same frames and, the
+// soundtrack lossless, the same samples, bit for bit; its chapters are the parts from there.
+TEST_F(Recording, FromAMomentIsTheWholeOneFromThatFrame) {
+  run_result made = recorded_run("start");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string start = dir + "/start.mkv", scratch = make_temp_dir();
+  const long first = 210;  // 3.01 s lies in frame 210, which begins at 3.000 s
+  auto r = run_program({"ffmpeg", "-v", "error", "-threads", "0", "-i", start, "-map", "0:v", "-vsync", "0", "-f",
+                        "rawvideo", "-pix_fmt", "rgb24", "-y", scratch + "/start.rgb"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<uint8_t> whole = read_file(dir + "/show.rgb"), part = read_file(scratch + "/start.rgb");
+  ASSERT_EQ(part.size(), whole.size() - size_t(first) * FRAME_BYTES);
+  EXPECT_TRUE(std::equal(part.begin(), part.end(), whole.begin() + first * long(FRAME_BYTES)));
+  for (const auto &[name, file] : {std::pair{"show", video}, std::pair{"start", start}}) {
+    r = run_program({"ffmpeg", "-v", "error", "-i", file, "-map", "0:a", "-f", "f32le", "-y", scratch + "/" + name});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  std::vector<uint8_t> heard = read_file(scratch + "/show"), heard_from = read_file(scratch + "/start");
+  const size_t skipped = size_t(first) * 630 * 8;  // 630 stereo floats a frame
+  ASSERT_EQ(heard_from.size(), heard.size() - skipped);
+  EXPECT_TRUE(std::equal(heard_from.begin(), heard_from.end(), heard.begin() + long(skipped)));
+  r = run_program({"ffprobe", "-v", "error", "-show_entries", "chapter=start_time,end_time:chapter_tags=title", "-of",
+                   "csv=p=0", start});
+  auto chapters = lines_of(r.out);
+  ASSERT_EQ(chapters.size(), 8u) << r.out;
+  EXPECT_EQ(chapters.front(), "0.000000,2.057143,wave_plaid");
+  EXPECT_EQ(chapters.back(), "15.000000,16.000000,griits");
+}
+
 TEST(RecordingForms, WavHoldsTheSoundtrackAsTheShowPlaysIt) {
   std::string dir = make_temp_dir();
   write_test_pictures(dir);

@@ -23,8 +23,8 @@ bool host_start(double show_ms) {
   if (!outputs_check(host_opt, data_folder)) return false;
   if (!trace_open(host_opt.trace_path, host_opt.frames_dir)) return false;
   if (host_opt.recording()) {
-    record_settings rs = {host_opt.record_path,  host_opt.wav_path,      host_opt.fps,
-                          host_opt.record_width, host_opt.record_height, show_ms};
+    record_settings rs = {host_opt.record_path,   host_opt.wav_path,      host_opt.fps,      host_opt.record_width,
+                          host_opt.record_height, show_ms,                host_opt.start_ms};
     if (!record_open(&rs)) return false;
     sound_select_device(&snd_capture_device, nullptr);
   } else if (host_opt.headless) {

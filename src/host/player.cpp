@@ -460,10 +460,15 @@ const vid_driver *player_start(const vid_driver *d, double show_ms) {
 int player_run(int (*show)(void), void (*afresh)(void)) {
   // A start later than the first frame is a seek from before it: the frames up to there are computed and
   // passed over, and the music follows when the frame of that time is shown.
-  if (host_opt.start_ms > 0) {
+  if (host_opt.start_ms > 0 && display) {
     skip_pending = true;
     frame_skip(host_opt.start_ms, nullptr);
     update_sound_hold();
+  } else if (host_opt.start_ms > 0) {
+    // Offline (headless, recordings) there is no player: the frames before the start are passed over
+    // unseen, the music playing on through them as in an unbroken run, and a recording drops what it made
+    // of them.
+    frame_skip(host_opt.start_ms, nullptr);
   }
   for (;;) {
     try {

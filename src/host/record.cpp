@@ -1,5 +1,6 @@
 #include "record.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -27,15 +28,28 @@ static int (*audio_source)(float *, int);
 
 static pending_file video_file, wav_file;
 static FILE *wav;
-static int64_t frames_written, samples_written;
+// Counted from the show's start. A recording from a later moment is the whole show's with what comes before
+// that moment's frame made and dropped: the soundtrack rendered in the same blocks, so that every sample
+// after it is the whole recording's, bit for bit (the kit's seek lands a few ms off on some modules).
+static int64_t first_frame, first_sample, frames_written, samples_written;
 
 static bool ends_with(const char *s, const char *suffix) {
   size_t n = std::strlen(s), m = std::strlen(suffix);
   return n >= m && std::strcmp(s + n - m, suffix) == 0;
 }
 
+// The frames of the recording itself, for its progress.
+static int64_t frames_made(void) { return std::max<int64_t>(0, frames_written - first_frame); }
+
+// The show time of the recording's first frame and first sample: its start, down to a whole frame.
+static double record_start_ms(void) { return double(first_frame) * 1000.0 / cfg.fps; }
+
 bool record_open(const record_settings *settings) {
   cfg = *settings;
+  // The slack as record_advance's: a start written as a frame's own time is that frame.
+  first_frame = int64_t(std::floor(cfg.start_ms * cfg.fps / 1000.0 + 1e-6));
+  first_sample = int64_t(std::floor(double(first_frame) * AUDIO_RATE / cfg.fps + 1e-6));
+  frames_written = samples_written = 0;
   if (cfg.video_path) {
     bool mp4 = ends_with(cfg.video_path, ".mp4"), mkv = ends_with(cfg.video_path, ".mkv");
     if (!mp4 && !mkv) {
@@ -46,7 +60,7 @@ bool record_open(const record_settings *settings) {
     // The video may run a second of frames ahead of the encoder: it reads audio in blocks of several
     // frames' length and waits for a full block before it takes more video.
     size_t video_ahead = VGA_PIXELS * 3 * size_t(cfg.fps + 1);
-    std::string chapters = chapters_metadata(parts_at(cfg.fps), 0);
+    std::string chapters = chapters_metadata(parts_at(cfg.fps), record_start_ms());
     if (!encoder_start(ffmpeg_arguments(&cfg, mp4, video_file.temp_path), video_ahead, chapters)) {
       drop_pending(&video_file);
       return false;
@@ -61,7 +75,7 @@ bool record_open(const record_settings *settings) {
       return false;
     }
   }
-  progress_start(int64_t(std::llround(cfg.expected_ms * cfg.fps / 1000.0)), cfg.fps);
+  progress_start(int64_t(std::llround(cfg.expected_ms * cfg.fps / 1000.0)) - first_frame, cfg.fps);
   active = cfg.video_path || cfg.wav_path;
   sys_at_exit(record_close);
   clock_set_listener(record_advance);
@@ -72,7 +86,7 @@ void record_set_audio(int (*render)(float *, int)) { audio_source = render; }
 
 // A video that ffmpeg could not make is said with ffmpeg's own reason when it gave one.
 [[noreturn]] static void encoder_failed(void) {
-  progress_end(false, frames_written);
+  progress_end(false, frames_made());
   encoder_finish(true);  // it has stopped: wait for it, and for what it said
   std::string why = encoder_complaint();
   if (!why.empty())
@@ -86,18 +100,26 @@ static void write_audio(int64_t until_sample) {
     int n = int(until_sample - samples_written > 4096 ? 4096 : until_sample - samples_written);
     int got = audio_source ? audio_source(buffer, n) : 0;
     if (got < n) std::memset(buffer + 2 * got, 0, sizeof(float) * 2 * size_t(n - got));
-    encoder_send_audio(buffer, sizeof(float) * 2 * size_t(n));
-    if (wav && !wav_write(wav, buffer, size_t(n))) {
+    int dropped = int(std::clamp<int64_t>(first_sample - samples_written, 0, n));
+    samples_written += n;
+    if (dropped == n) continue;
+    const float *kept = buffer + 2 * dropped;
+    size_t count = size_t(n - dropped);
+    encoder_send_audio(kept, sizeof(float) * 2 * count);
+    if (wav && !wav_write(wav, kept, count)) {
       int err = errno;
-      progress_end(false, frames_written);
+      progress_end(false, frames_made());
       output_failed(cfg.wav_path, err);
     }
-    samples_written += n;
   }
 }
 
 static void write_video_frame(void) {
   static uint8_t rgb[VGA_PIXELS * 3];
+  if (frames_written < first_frame) {
+    frames_written++;
+    return;
+  }
   uint8_t colour[256][3];
   for (int i = 0; i < 256; i++)
     for (int c = 0; c < 3; c++) colour[i][c] = dac_to_8bit(vga_dac[3 * i + c]);
@@ -115,7 +137,7 @@ void record_advance(double show_ms) {
       write_audio(int64_t(std::floor(double(frames_written + 1) * AUDIO_RATE / cfg.fps + 1e-6)));
       write_video_frame();
     }
-    progress_update(frames_written);
+    progress_update(frames_made());
   } else {
     write_audio(int64_t(std::floor(show_ms * AUDIO_RATE / 1000.0 + 1e-6)));
   }
@@ -123,7 +145,7 @@ void record_advance(double show_ms) {
 
 int record_close(int exit_status) {
   bool keep = exit_status == 0 || exit_status == 1;
-  progress_end(active && keep, frames_written);
+  progress_end(active && keep, frames_made());
   active = false;
   bool encoded = encoder_finish(keep);
   if (cfg.video_path) {

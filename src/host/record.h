@@ -8,6 +8,7 @@ struct record_settings {
   double fps;              // video frames a second, one per scene frame
   int width, height;       // .mp4 frame size
   double expected_ms;      // the show's length, for the progress bar
+  double start_ms;         // the show time it begins at (--start): the frame of the fps grid that holds it
 };
 
 // Checks the names and starts the encoder; false, with one line on stderr, if it cannot start. From then on

@@ -138,6 +138,10 @@ double clock_real_ms(void) {
   return source->now_ms() - start_ms;
 }
 
+bool clock_is_virtual(void) { return virtual_clock; }
+
+double clock_frame_period_ms(void) { return frame_ms; }
+
 double clock_show_ms(void) {
   if (virtual_clock) return double(waited_ms) + double(frames_shown) * frame_ms;
   return now_ms();
@@ -147,6 +151,8 @@ void wait_ms(int ms) {
   sys_poll();
   if (ms <= 0) return;
   if (virtual_clock) {
+    // A skip whose target lies within the wait ends there, showing the frame of that time first.
+    frame_skip_through(clock_show_ms() + ms);
     waited_ms += ms;
     if (listener) listener(clock_show_ms());
     return;

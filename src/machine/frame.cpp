@@ -60,8 +60,8 @@ void frame_restart(void) {
   last_shown = {};
 }
 
-// Presents these pixels as the named frame and tells the listeners.
-static void show(const frame_name &f, const uint8_t *pixels, const uint8_t *dac) {
+// Presents these pixels as the named frame and tells the listeners, with show time ms.
+static void show(const frame_name &f, const uint8_t *pixels, const uint8_t *dac, double ms) {
   shown_number = f.number;  // already while the display presents it
   last_shown = f;
   vid_present_frame(pixels, dac);
@@ -71,7 +71,6 @@ static void show(const frame_name &f, const uint8_t *pixels, const uint8_t *dac)
       std::snprintf(label, sizeof label, "%s %d", f.name, f.k);
     else
       std::snprintf(label, sizeof label, "picture %s", f.name);
-    double ms = clock_show_ms();
     for (int i = 0; i < listener_count; i++) listeners[i](label, pixels, dac, ms);
   }
 }
@@ -82,10 +81,12 @@ static void show(const frame_name &f, const uint8_t *pixels, const uint8_t *dac)
 static void end_skip_at_target(void) {
   skipping = false;
   clock_schedule_off(skip_until);
+  // The virtual clock is still where the frame or wait that passed the target began.
+  double ms = clock_is_virtual() ? skip_until : clock_show_ms();
   if (kept)
-    show(kept_name, kept_pixels, kept_dac);
+    show(kept_name, kept_pixels, kept_dac, ms);
   else if (last_shown.name && !vid_frame_is_waiting())
-    show(last_shown, vga_memory, vga_dac);
+    show(last_shown, vga_memory, vga_dac, ms);
   kept = false;
 }
 
@@ -104,13 +105,23 @@ void end_of_frame(const char *name, int k) {
   double due = clock_frame_time(scene_frame, k == 0);
   if (schedule_listener) schedule_listener(f.number, name, k, due);
   bool landed = false;  // a skip ended at this frame: shown at once, its time being now
+  double stamp = -1;    // the show time it is shown at, when that is not the clock's
   for (;;) {
     if (skipping) {
+      // On the virtual clock a scene frame is the one at the target when its period holds it; a picture's
+      // hold is a wait, which tells (frame_skip_through).
+      bool covers = clock_is_virtual() && scene_frame && due <= skip_until &&
+                    due + clock_frame_period_ms() > skip_until;
       if (skip_stop && skip_stop(f.number, name, k)) {
         skipping = false;
         kept = false;
         clock_schedule_off(due);
         landed = true;
+      } else if (covers) {
+        skipping = false;
+        kept = false;
+        landed = true;
+        stamp = skip_until;
       } else if (due <= skip_until) {
         // Passed over; kept in case it is the one on the screen at the target time.
         kept = true;
@@ -126,6 +137,6 @@ void end_of_frame(const char *name, int k) {
     if (landed || clock_frame_wait()) break;
     // A skip began while this frame waited: it is the skip's first frame.
   }
-  show(f, vga_memory, vga_dac);
+  show(f, vga_memory, vga_dac, stamp >= 0 ? stamp : clock_show_ms());
   if (scene_frame) clock_frame_shown();
 }
