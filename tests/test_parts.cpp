@@ -136,31 +136,6 @@ TEST(Parts, WhenReadsSecondsMinutesAndNames) {
   }
 }
 
-// A moment written to the millisecond of a frame's start is that frame, though the frame's due time, a sum
-// of frame periods (made by multiplying on the virtual clock, by adding on the real one's schedule), may lie
-// a hair past the written value.
-TEST(Parts, WhenOnAFramesStartIsThatFrame) {
-  show_parts parts = parts_at(70);
-  const double frame_ms = 1000.0 / 70;
-  int checked = 0;
-  for (int part : {1, 2, 4, 5, 6, 8}) {  // the scenes
-    double start = parts.part[part].start_ms, added = start;
-    for (int k = 0; k < 84; k++, added += frame_ms) {
-      double multiplied = start + double(k) * frame_ms;
-      double whole = std::round(multiplied);
-      if (std::fabs(multiplied - whole) > 1e-6) continue;
-      char text[32];
-      std::snprintf(text, sizeof text, "%.3f", whole / 1000.0);
-      double ms = 0;
-      ASSERT_EQ(parse_when(text, parts, &ms), WHEN_OK) << text;
-      EXPECT_GE(ms, std::max(multiplied, added)) << text << " lies before its frame";
-      EXPECT_LT(ms, std::min(multiplied, added) + frame_ms) << text << " lies past its frame";
-      checked++;
-    }
-  }
-  EXPECT_GT(checked, 6);
-}
-
 TEST(Parts, CommandLinePrintsTheTableAndRefusesBadStarts) {
   run_result r = run_mode13({"--parts"});
   EXPECT_EQ(r.status, 0) << r.err;

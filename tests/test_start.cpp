@@ -105,6 +105,20 @@ TEST(Start, WavIsTheWholeShowsFromThatFrame) {
   EXPECT_TRUE(std::equal(from.begin() + header, from.end(), all.begin() + header + first));
 }
 
+// On the real clock's schedule a frame's due time, a sum of frame periods, can lie a hair past the moment it
+// stands for: 4.7 s is wave_plaid 175, due at 4700.000000000003, not the frame before it. (Unpaced, the rest
+// of the show takes its four seconds of picture holds.)
+TEST(Start, AMomentOnAFramesTimeIsThatFrameOnTheRealClockToo) {
+  std::string path = make_temp_dir() + "/trace";
+  run_result r = run_mode13({"--display", "none", "--unpaced", "--data", show_data_dir(), "--trace", path, "--start",
+                             "4.7"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  std::vector<trace_line> t = parse(read_text(path));
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(t[0].label, "wave_plaid 175");
+  EXPECT_EQ(t[0].sums, unbroken()[index_of("wave_plaid 175")].sums);
+}
+
 // A show played live (here on the real clock, unseen) starts there too, through the player's own seek.
 TEST(Start, LiveBeginsThereAndPlaysOnToTheEnd) {
   std::string path = make_temp_dir() + "/trace";

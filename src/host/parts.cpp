@@ -71,9 +71,6 @@ int part_at(const show_parts &parts, double ms) {
   return i;
 }
 
-// Far below a frame and far above the rounding of a sum of frame periods.
-constexpr double WHEN_SLACK_MS = 1e-6;
-
 int part_named(const show_parts &parts, const char *name) {
   for (int i = 0; i < PART_COUNT; i++)
     if (!std::strcmp(parts.part[i].name, name)) return i;
@@ -83,7 +80,7 @@ int part_named(const show_parts &parts, const char *name) {
 when_result parse_when(const char *text, const show_parts &parts, double *ms) {
   int named = part_named(parts, text);
   if (named >= 0) {
-    *ms = named > 0 ? parts.part[named].start_ms + WHEN_SLACK_MS : 0;
+    *ms = parts.part[named].start_ms;
     return WHEN_OK;
   }
   const char *p = text;
@@ -99,8 +96,6 @@ when_result parse_when(const char *text, const show_parts &parts, double *ms) {
   if (*p) return WHEN_BAD;
   double at = seconds * 1000.0;
   if (at >= parts.end_ms) return WHEN_PAST_END;
-  // A frame's due time is a sum of 1000/fps that can lie a hair past the time it prints as: the moment
-  // written "2.2" is the frame the trace stamps 2200.000, wave_plaid 0, not the one before it.
-  *ms = at > 0 ? at + WHEN_SLACK_MS : 0;
+  *ms = at;
   return WHEN_OK;
 }

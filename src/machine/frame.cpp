@@ -26,6 +26,11 @@ static frame_name last_shown;  // name null before the first
 
 static bool skipping;
 static double skip_until;
+// A frame's due time is a sum of frame periods that can lie a hair past the time it stands for: the target
+// 4700 ms is wave_plaid 175, due at 4700.000000000003 on the real clock's schedule, not the frame before it.
+constexpr double SKIP_SLACK_MS = 1e-6;
+// Frames due up to here are at or before the skip's target.
+static double skip_reach(void) { return skip_until + SKIP_SLACK_MS; }
 static frame_skip_stop skip_stop;
 // The last frame a skip passed over: the one to show if the next comes after the target.
 static bool kept;
@@ -92,7 +97,7 @@ static void end_skip_at_target(void) {
 
 bool frame_skip_through(double end_ms) {
   if (!skipping) return false;
-  if (end_ms <= skip_until) return true;
+  if (end_ms <= skip_reach()) return true;
   end_skip_at_target();
   return false;
 }
@@ -110,8 +115,8 @@ void end_of_frame(const char *name, int k) {
     if (skipping) {
       // On the virtual clock a scene frame is the one at the target when its period holds it; a picture's
       // hold is a wait, which tells (frame_skip_through).
-      bool covers = clock_is_virtual() && scene_frame && due <= skip_until &&
-                    due + clock_frame_period_ms() > skip_until;
+      bool covers = clock_is_virtual() && scene_frame && due <= skip_reach() &&
+                    due + clock_frame_period_ms() > skip_reach();
       if (skip_stop && skip_stop(f.number, name, k)) {
         skipping = false;
         kept = false;
@@ -122,7 +127,7 @@ void end_of_frame(const char *name, int k) {
         kept = false;
         landed = true;
         stamp = skip_until;
-      } else if (due <= skip_until) {
+      } else if (due <= skip_reach()) {
         // Passed over; kept in case it is the one on the screen at the target time.
         kept = true;
         kept_name = f;
