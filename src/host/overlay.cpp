@@ -172,20 +172,27 @@ void overlay_render(const char *const *lines, int n, int scale, overlay_image *i
   image->w = (int(longest) * OVERLAY_CELL_W + 2 * PAD) * scale;
   image->h = (n * OVERLAY_CELL_H + 2 * PAD) * scale;
   image->argb.assign(size_t(image->w) * size_t(image->h), BOX);
-  for (int i = 0; i < n; i++) {
-    for (size_t c = 0; lines[i][c]; c++) {
-      unsigned char ch = static_cast<unsigned char>(lines[i][c]);
-      const uint8_t *glyph = font[(ch >= 32 && ch < 127 ? ch : '?') - 32];
-      int x0 = (PAD + int(c) * OVERLAY_CELL_W) * scale, y0 = (PAD + 1 + i * OVERLAY_CELL_H) * scale;
-      for (int gy = 0; gy < 9; gy++)
-        for (int gx = 0; gx < 5; gx++) {
-          if (!(glyph[gy] >> (4 - gx) & 1)) continue;
-          for (int sy = 0; sy < scale; sy++) {
-            uint32_t *row = image->argb.data() + size_t(y0 + gy * scale + sy) * size_t(image->w);
-            for (int sx = 0; sx < scale; sx++) row[x0 + gx * scale + sx] = INK;
+  for (int i = 0; i < n; i++) overlay_text(image, PAD * scale, (PAD + i * OVERLAY_CELL_H) * scale, lines[i], scale, INK);
+}
+
+void overlay_text(overlay_image *image, int x, int y, const char *text, int scale, uint32_t ink) {
+  for (size_t c = 0; text[c]; c++) {
+    unsigned char ch = static_cast<unsigned char>(text[c]);
+    const uint8_t *glyph = font[(ch >= 32 && ch < 127 ? ch : '?') - 32];
+    int x0 = x + int(c) * OVERLAY_CELL_W * scale, y0 = y + scale;  // a cell has a blank row above its glyph
+    for (int gy = 0; gy < 9; gy++)
+      for (int gx = 0; gx < 5; gx++) {
+        if (!(glyph[gy] >> (4 - gx) & 1)) continue;
+        for (int sy = 0; sy < scale; sy++) {
+          int py = y0 + gy * scale + sy;
+          if (py < 0 || py >= image->h) continue;
+          uint32_t *row = image->argb.data() + size_t(py) * size_t(image->w);
+          for (int sx = 0; sx < scale; sx++) {
+            int px = x0 + gx * scale + sx;
+            if (px >= 0 && px < image->w) row[px] = ink;
           }
         }
-    }
+      }
   }
 }
 

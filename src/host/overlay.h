@@ -36,6 +36,8 @@ struct overlay_image {
 };
 // Draws these lines (n of them, printable ASCII; others show as '?') into *image at scale, sized to fit.
 void overlay_render(const char *const *lines, int n, int scale, overlay_image *image);
+// Draws one line of text in ink into *image, its cell's top left at (x, y), clipped to the image.
+void overlay_text(overlay_image *image, int x, int y, const char *text, int scale, uint32_t ink);
 // Blends the image onto w x h pixels of 32-bit 0x..RRGGBB (pitch bytes a row) with its top left at (x, y),
 // clipped to them.
 void overlay_blend(const overlay_image &image, uint32_t *pixels, int pitch, int w, int h, int x, int y);

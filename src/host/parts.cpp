@@ -1,5 +1,6 @@
 #include "parts.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "show/show.h"
@@ -75,6 +76,11 @@ int part_named(const show_parts &parts, const char *name) {
   for (int i = 0; i < PART_COUNT; i++)
     if (!std::strcmp(parts.part[i].name, name)) return i;
   return -1;
+}
+
+void show_time_text(double ms, char *text, int size) {
+  long tenths = ms > 0 ? long(ms / 100.0) : 0;  // down: the time shown is one that has begun
+  std::snprintf(text, size_t(size), "%ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
 }
 
 when_result parse_when(const char *text, const show_parts &parts, double *ms) {

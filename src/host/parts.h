@@ -21,6 +21,9 @@ int part_at(const show_parts &parts, double ms);
 // The part of that name, or -1.
 int part_named(const show_parts &parts, const char *name);
 
+// Show time as a player says it, to the tenth of a second: "0:15.1" (at least size 16).
+void show_time_text(double ms, char *text, int size);
+
 // A moment of the show as a viewer writes it: seconds ("12.5"), minutes and seconds ("0:03.5") or a part's
 // name ("rotozoom", its start).
 enum when_result { WHEN_OK, WHEN_BAD, WHEN_PAST_END };
