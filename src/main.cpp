@@ -9,6 +9,7 @@
 #include "sys.h"
 
 int main(int argc, char **argv) {
+  sys_open_standard_streams();
   parse_command_line(argc, argv);
   if (host_opt.benchmark) sys_exit(benchmark_run());
   if (!host_start(SHOW_HOLD_MS + SHOW_SCENE_FRAMES * 1000.0 / host_opt.fps)) sys_exit(2);

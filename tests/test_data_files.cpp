@@ -2,7 +2,9 @@
 // read that should not be, and every refusal says so in one line.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -48,8 +50,8 @@ const odd_file_case odd_files[] = {
     {"module_huge_with_header", "piisi.s3m", make_huge_module, 255, "MIDAS Error: Invalid module file\n"},
     {"picture_fifo", "pressent.tga", make_fifo, 1, "mode13: cannot open pressent.tga: not a regular file\n"},
     {"picture_device", "untitled.tga", make_dev_zero_link, 1, "mode13: cannot open untitled.tga: not a regular file\n"},
-    {"picture_folder", "nut.tga", make_folder, 1,  // read twice: once shown, once as the texture
-     "mode13: cannot open nut.tga: Is a directory\nmode13: cannot open nut.tga: Is a directory\n"},
+    {"picture_folder", "nut.tga", make_folder, 1,  // read twice (shown, then the texture), said once
+     "mode13: cannot open nut.tga: Is a directory\n"},
 };
 
 class OddDataFile : public ::testing::TestWithParam<odd_file_case> {};
@@ -82,7 +84,36 @@ TEST(DataFolder, APathTooLongIsAnErrorNotAShorterName) {
   while (longer.size() < 5000) longer += "/.";
   run_result r = run_mode13({"--headless", "--data", longer, "--trace", "-"});
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, "MIDAS Error: Invalid path\n");
+  EXPECT_EQ(r.err, "mode13: --data " + longer + ": File name too long\nMIDAS Error: Invalid path\n");
+}
+
+// A --data that holds no module is said in a line of ours, naming it, before the kit's own: it does not exist,
+// it is no folder (a device, a socket), or the module is not in it.
+TEST(DataFolder, OneWithoutTheModuleIsNamedBeforeTheKitsLine) {
+  std::string dir = make_temp_dir();
+  std::string socket_path = dir + "/socket";
+  int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket_path.c_str());
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+  std::filesystem::create_directory(dir + "/empty");
+  write_test_pictures(dir + "/empty");
+  const struct {
+    std::string folder, line;
+  } cases[] = {
+      {dir + "/nonexistent", "mode13: --data " + dir + "/nonexistent: No such file or directory"},
+      {"/dev/zero", "mode13: --data /dev/zero is not a folder"},
+      {socket_path, "mode13: --data " + socket_path + " is not a folder"},
+      {dir + "/empty", "mode13: no piisi.s3m in " + dir + "/empty"},
+  };
+  for (const auto &c : cases) {
+    run_result r = run_mode13({"--headless", "--data", c.folder, "--trace", "-"});
+    EXPECT_EQ(r.status, 255) << c.folder;
+    EXPECT_EQ(r.err, c.line + "\nMIDAS Error: File does not exist\n");
+    EXPECT_EQ(r.out, "") << c.folder;
+  }
+  close(s);
 }
 
 TEST(CommandLine, NumbersAndPairsAreTakenOnlyAsWritten) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -85,41 +86,63 @@ class DataPlaces : public ::testing::Test {
   void TearDown() override { fs::current_path(old_cwd); }
 };
 
-TEST_F(DataPlaces, FirstPlaceThatHoldsTheModuleWins) {
+const char *const DATA_FILES[] = {"piisi.s3m", "pressent.tga", "untitled.tga", "nut.tga", "griits.tga"};
+
+// The five files, of no content, in folder (relative to root); all but `except`, if it is one of them.
+void touch_set(const fs::path &root, const char *folder, const char *except = "") {
+  for (const char *name : DATA_FILES)
+    if (std::strcmp(name, except)) touch(root / folder / name);
+}
+
+// A folder is a data folder when it holds all five: a stray module or a partial set does not hide the
+// program's own whole set. Where no place holds them all, the first with the module plays what it has.
+TEST_F(DataPlaces, FirstPlaceThatHoldsTheWholeSetWins) {
   const std::string exe = (root / "prefix/bin/mode13").string();
   const std::string build_data = (root / "prefix/bin/data").string(),
                     installed = (root / "prefix/share/mode13").string();
   const struct {
     const char *what;
-    std::vector<const char *> modules;  // where piisi.s3m is, relative to root
+    std::vector<const char *> whole, modules;  // folders (relative to root) with all five, with the module alone
     const char *data_option;
     std::string executable, found;
   } cases[] = {
-      {"--data is taken as given", {"cwd/piisi.s3m"}, "elsewhere", exe, "elsewhere"},
-      {"the current folder first", {"cwd/piisi.s3m", "prefix/bin/data/piisi.s3m"}, nullptr, exe, ""},
-      {"then data/ beside the program",
-       {"prefix/bin/data/piisi.s3m", "prefix/share/mode13/piisi.s3m"},
+      {"--data is taken as given", {"cwd"}, {}, "elsewhere", exe, "elsewhere"},
+      {"the current folder first", {"cwd", "prefix/bin/data"}, {}, nullptr, exe, ""},
+      {"then data/ beside the program", {"prefix/bin/data", "prefix/share/mode13"}, {}, nullptr, exe, build_data},
+      {"then ../share/mode13/", {"prefix/share/mode13"}, {}, nullptr, exe, installed},
+      {"a stray module here does not hide the whole set", {"prefix/share/mode13"}, {"cwd"}, nullptr, exe, installed},
+      {"no whole set anywhere: the first with the module",
+       {},
+       {"prefix/bin/data", "prefix/share/mode13"},
        nullptr,
        exe,
        build_data},
-      {"then ../share/mode13/", {"prefix/share/mode13/piisi.s3m"}, nullptr, exe, installed},
-      {"no module anywhere, other data files alone: the current folder", {}, nullptr, exe, ""},
-      {"program's path unknown", {"prefix/share/mode13/piisi.s3m"}, nullptr, "", ""},
+      {"nothing anywhere: the current folder", {}, {}, nullptr, exe, ""},
+      {"program's path unknown", {"prefix/share/mode13"}, {}, nullptr, "", ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(root / "prefix");
-    fs::remove(root / "cwd/piisi.s3m");
+    for (const char *name : DATA_FILES) fs::remove(root / "cwd" / name);
     touch(root / "prefix/bin/data/nut.tga");
     touch(root / "prefix/share/mode13/nut.tga");
-    for (const char *m : c.modules) touch(root / m);
+    for (const char *folder : c.whole) touch_set(root, folder);
+    for (const char *folder : c.modules) touch(root / folder / "piisi.s3m");
     EXPECT_EQ(find_data_folder(c.data_option, c.executable), c.found);
+  }
+  // Four of the five are a partial set too.
+  for (const char *missing : DATA_FILES) {
+    SCOPED_TRACE(missing);
+    for (const char *name : DATA_FILES) fs::remove(root / "cwd" / name);
+    touch_set(root, "cwd", missing);
+    EXPECT_EQ(find_data_folder(nullptr, exe), installed);
   }
 }
 
-// A module that cannot be read still marks the folder: the kit then says what is wrong with it.
-TEST_F(DataPlaces, AModuleOfAnyKindMarksTheCurrentFolder) {
-  touch(root / "prefix/share/mode13/piisi.s3m");
+// A file of any kind counts, even one that cannot be read: the show then says what is wrong with it.
+TEST_F(DataPlaces, AFileOfAnyKindCountsAsThere) {
+  touch_set(root, "prefix/share/mode13");
+  touch_set(root, "cwd", "piisi.s3m");
   fs::create_symlink("nowhere", root / "cwd/piisi.s3m");
   EXPECT_EQ(find_data_folder(nullptr, (root / "prefix/bin/mode13").string()), "");
 }
@@ -131,12 +154,31 @@ TEST(DataPlacesProgram, BuildTreeProgramPlaysFromTheRepositorysRoot) {
   EXPECT_EQ(lines_of(r.out).size(), 984u);
 }
 
-TEST(DataPlacesProgram, WithTheModuleNowhereTheKitsLineIsUnchanged) {
-  std::string bin = make_temp_dir();
-  fs::copy_file(MODE13_BINARY, bin + "/mode13");
-  run_result r = run_in(make_temp_dir(), {bin + "/mode13", "--headless", "--trace", "-"});
+// Started in a folder that holds a stray, empty module and a stale picture, the installed program plays its own.
+TEST(DataPlacesProgram, AnInstalledProgramPlaysItsOwnBesideAStraySet) {
+  fs::path prefix = make_temp_dir(), here = make_temp_dir();
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share/mode13");
+  fs::copy_file(MODE13_BINARY, prefix / "bin/mode13");
+  write_test_pictures((prefix / "share/mode13").string());
+  write_test_module((prefix / "share/mode13").string());
+  write_file((here / "piisi.s3m").string(), {});
+  write_file((here / "nut.tga").string(), test_picture(9));
+  run_result r = run_in(here.string(), {(prefix / "bin/mode13").string(), "--headless", "--trace", "-"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(lines_of(r.out).size(), 984u);
+}
+
+// With the module in none of the places, a line of ours names each of them before the kit's own.
+TEST(DataPlacesProgram, WithTheModuleNowhereEveryPlaceTriedIsSaid) {
+  fs::path bin = fs::canonical(make_temp_dir()), here = fs::canonical(make_temp_dir());
+  fs::copy_file(MODE13_BINARY, bin / "mode13");
+  run_result r = run_in(here.string(), {(bin / "mode13").string(), "--headless", "--trace", "-"});
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, "MIDAS Error: File does not exist\n");
+  EXPECT_EQ(r.err, "mode13: no piisi.s3m in the current folder (" + here.string() + "), " + (bin / "data").string() +
+                       " or " + (bin.parent_path() / "share/mode13").string() +
+                       " (--data DIR names another folder)\nMIDAS Error: File does not exist\n");
   EXPECT_EQ(r.out, "");
 }
 

@@ -362,6 +362,11 @@ const refused_output refused_outputs[] = {
      {"--wav", "@/untitled.tga"},
      "",
      "mode13: --wav @/untitled.tga is the data file untitled.tga"},
+    {"trace_and_wav_both_on_standard_output",
+     nothing,
+     {"--trace", "-", "--wav", "-"},
+     "",
+     "mode13: --wav - (standard output) is the same file as --trace - (standard output)"},
     {"standard_output_on_the_module",
      nothing,
      {"--trace", "-"},
@@ -426,6 +431,45 @@ TEST(OutputsAllowed, AReplacedFileKeepsItsPermissions) {
     ASSERT_EQ(stat((dir + "/show.wav").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);
     EXPECT_GT(st.st_size, 58);
+  }
+}
+
+// Started with standard error closed (2>&-), the first file opened would take its descriptor: the line about
+// a missing picture must go nowhere, not into the trace or the WAV.
+TEST(OutputsAllowed, NoMessageLandsInAnOutputWhenStandardErrorIsClosed) {
+  std::string dir = show_folder();
+  fs::remove(dir + "/nut.tga");
+  run_result r = shell_run("", {"--data", dir, "--trace", dir + "/trace", "--wav", dir + "/show.wav"}, "2>&-");
+  EXPECT_EQ(r.status, 4);  // what the broken data gives, said nowhere
+  std::string trace = read_text(dir + "/trace"), wav = read_text(dir + "/show.wav");
+  EXPECT_EQ(lines_of(trace).size(), 984u);
+  EXPECT_EQ(trace.find("mode13"), std::string::npos);
+  EXPECT_EQ(wav.find("mode13"), std::string::npos);
+}
+
+// A run that ends before its first frame leaves an earlier trace of that name as it was, unless it ended as
+// a show does (Escape at the start), whose trace is empty.
+TEST(OutputsAllowed, AnEarlierTraceIsEmptiedOnlyByARunThatTracesIt) {
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+    const char *typed;
+    int status;
+    bool kept;
+  } cases[] = {
+      {"no data", {"--data", "@/nowhere"}, "", 255, true},
+      {"a recording that cannot start", {"--data", "@", "--record", "@/show.avi"}, "", 2, true},
+      {"Escape at the start", {"--data", "@"}, "\x1b", 0, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = show_folder();
+    write_file(dir + "/old.trace", earlier_bytes);
+    std::vector<std::string> args = in(dir, c.args);
+    args.insert(args.end(), {"--headless", "--trace", dir + "/old.trace"});
+    run_result r = run_mode13(args, c.typed);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(read_file(dir + "/old.trace"), c.kept ? earlier_bytes : std::vector<uint8_t>{});
   }
 }
 

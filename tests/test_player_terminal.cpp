@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +37,18 @@ class PlayerTerminal : public terminal_test {
         "d=$1; shift; \"$@\" 2>\"$d/err\"; s=$?; echo $s >\"$d/status\"; stty -a >\"$d/stty.part\"; "
         "mv \"$d/stty.part\" \"$d/stty\"; exec sleep 600";
     std::vector<std::string> command = {"sh", "-c", script, "sh", dir, MODE13_BINARY};
+    command.insert(command.end(), show_args.begin(), show_args.end());
+    start(command);
+  }
+  // The same with its standard output a pipe (`mode13 | cat`) and no window system: it plays unseen.
+  void start_show_piped(const std::vector<std::string> &show_args) {
+    const char *script =
+        "d=$1; shift; { \"$@\" 2>\"$d/err\"; echo $? >\"$d/status.part\"; } | cat >/dev/null; "
+        "stty -a >\"$d/stty.part\"; mv \"$d/stty.part\" \"$d/stty\"; mv \"$d/status.part\" \"$d/status\"; "
+        "exec sleep 600";
+    std::vector<std::string> command = {
+        "env", "-u",   "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "sh",
+        "-c",  script, "sh",      dir,  MODE13_BINARY};
     command.insert(command.end(), show_args.begin(), show_args.end());
     start(command);
   }
@@ -108,8 +122,7 @@ void PrintTo(const typed_case &c, std::ostream *os) { *os << c.label; }
 class TypedKeys : public PlayerTerminal, public ::testing::WithParamInterface<typed_case> {};
 
 // Keys typed during the show are the player's: whichever way the show ends, none of them is left for the
-// shell to read as its next command. (Unseen, the player reads none of them: they are discarded on the way
-// out.)
+// shell to read as its next command.
 TEST_P(TypedKeys, NoneIsLeftForTheShell) {
   const typed_case &c = GetParam();
   start_shell();
@@ -152,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "terminal",
                                  {"NPage", "NPage", "NPage", "NPage", "NPage", "NPage", "NPage", "NPage", "NPage"},
                                  1},
-                      // Unread by the player, and (unlike Ctrl+C) not flushed by the terminal itself.
+                      // Not the player's keys, and (unlike Ctrl+C) not flushed by the terminal itself.
                       typed_case{"unseen_after_sigterm", "none", {}, 143, SIGTERM}),
     [](const ::testing::TestParamInfo<typed_case> &i) { return std::string(i.param.label); });
 
@@ -183,6 +196,85 @@ TEST_F(PlayerTerminal, AStatusLineAndTheHelpLieOverThePicture) {
   keys({"q"});
   ASSERT_TRUE(wait_until([&] { return status().has_value(); }, 3000ms));
   EXPECT_EQ(status(), 0);
+}
+
+// With no window system and standard output a pipe, the show plays unseen, and the keys typed on its
+// terminal, put raw for them, are still the player's: q and Escape end it, Space pauses it and goes on.
+TEST_F(PlayerTerminal, UnseenTheTypedKeysAreStillThePlayers) {
+  const std::string unseen =
+      "mode13: no window system and no terminal here: the show plays unseen, on the real clock\n";
+  for (const char *key : {"q", "Escape", "Space"}) {
+    SCOPED_TRACE(key);
+    term.restart();
+    std::filesystem::remove(dir + "/status");
+    std::filesystem::remove(dir + "/trace");
+    start_show_piped({"--data", show_data_dir(), "--trace", dir + "/trace"});
+    ASSERT_TRUE(wait_until([&] { return !trace().empty(); }, 10000ms)) << screen();
+    keys({key});
+    if (std::string(key) == "Space") {
+      // Paused: once a frame computed ahead has come, nothing more.
+      std::this_thread::sleep_for(1500ms);
+      size_t paused_at = trace().size();
+      std::this_thread::sleep_for(1000ms);
+      EXPECT_EQ(trace().size(), paused_at) << "frames came while paused";
+      keys({"Space"});
+      EXPECT_TRUE(wait_until([&] { return trace().size() > paused_at + 10; }, 5000ms)) << "did not go on";
+      keys({"q"});
+    }
+    ASSERT_TRUE(wait_until([&] { return status().has_value(); }, 3000ms)) << "the key was not read";
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(read_text(dir + "/err"), unseen);
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(dir + "/stty"); }, 3000ms));
+    EXPECT_TRUE(cooked(read_text(dir + "/stty")));
+  }
+}
+
+// Where no key is read (headless, a recording), the terminal's keyboard is left as it was: cooked, echoing.
+// The headless show is held mid-way by its trace, a FIFO whose reader reads nothing, while it is looked at.
+TEST_F(PlayerTerminal, HeadlessTheKeyboardIsLeftAsItWas) {
+  std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);
+  start_show({"--headless", "--data", show_data_dir(), "--trace", fifo});
+  int queued = 0;
+  ASSERT_TRUE(wait_until([&] { return ioctl(reader, FIONREAD, &queued) == 0 && queued > 4000; }, 10000ms)) << screen();
+  run_result stty = run_program({"stty", "-a", "-F", term.value("#{pane_tty}")});
+  EXPECT_TRUE(cooked(stty.out)) << stty.out << stty.err;
+  EXPECT_FALSE(status().has_value()) << "over before the keyboard was looked at";
+  close(reader);  // the show's next line meets no reader: it ends with 141
+  ASSERT_TRUE(wait_until([&] { return status().has_value(); }, 5000ms));
+}
+
+// A seek past the end while paused shows the last frame and stays paused there; going on, the show ends as at
+// its end. Playing, the same seek ends the show as its end does.
+TEST_F(PlayerTerminal, ASeekPastTheEndStaysPausedOnTheLastFrame) {
+  for (bool paused : {true, false}) {
+    SCOPED_TRACE(paused ? "paused" : "playing");
+    term.restart();
+    std::filesystem::remove(dir + "/status");
+    std::filesystem::remove(dir + "/trace");
+    start_show({"--display", "terminal", "--data", show_data_dir(), "--trace", dir + "/trace"});
+    ASSERT_TRUE(wait_until([&] { return !trace().empty() && term.shows_picture(); }, 10000ms)) << screen();
+    if (paused) {
+      keys({"Space"});
+      ASSERT_TRUE(wait_until([&] { return screen().find(" paused") != std::string::npos; }, 2000ms)) << screen();
+    }
+    keys({"Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up"});  // 50 s on, in a show of 19 s
+    if (paused) {
+      auto on_last = [&] { return !trace().empty() && trace().back().rfind("picture griits.tga ", 0) == 0; };
+      ASSERT_TRUE(wait_until(on_last, 5000ms)) << (trace().empty() ? "" : trace().back());
+      std::this_thread::sleep_for(1500ms);  // longer than the last picture's hold
+      EXPECT_FALSE(status().has_value()) << "ended, status " << status().value_or(-1);
+      EXPECT_TRUE(on_last());
+      EXPECT_NE(screen().find(" paused"), std::string::npos) << screen();
+      keys({"Space"});
+    }
+    ASSERT_TRUE(wait_until([&] { return status().has_value(); }, 5000ms));
+    EXPECT_EQ(status(), 1);
+    EXPECT_EQ(read_text(dir + "/err"), "");
+  }
 }
 
 }  // namespace

@@ -362,8 +362,8 @@ TEST_F(PlayerWindow, StepsAndSeeksShowTheExactFrames) {
 
 // --loop: the running order again and again from its first picture, each run exactly the first; here with a
 // first picture that cannot be read, so that each run shows what its buffer held at the start: zeros. PgDn
-// takes each run to its last picture quickly, and the scenes run at twice their pace. q ends it all with
-// status 0.
+// takes each run to its last picture quickly, and the scenes run at twice their pace. q ends it all, with
+// status 4 for the frames written of a show whose data was broken.
 TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
   std::string data = make_temp_dir();
   write_test_pictures(data);
@@ -394,7 +394,7 @@ TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
   ASSERT_TRUE(wait_until([&] { return runs_begun() == 3; }, 10000ms));
   press({"q"});
   ASSERT_TRUE(show->wait_exit(3000ms));
-  EXPECT_EQ(show->status(), 0);
+  EXPECT_EQ(show->status(), 4);
 }
 
 // s saves the frame on the screen as the very PNG --frames wrote for it, and the title says so (or why it

@@ -262,3 +262,42 @@ TEST(RecordingForms, InterruptedLeavesNoFile) {
   EXPECT_FALSE(fs::exists(video));
   EXPECT_FALSE(leftovers(dir, "show.mkv"));
 }
+
+// `--wav -` is the same WAV on standard output, as a stream: its sizes say "to the end", since a pipe cannot
+// be gone back in to write them, and every sample after the header is the file's.
+TEST(RecordingForms, WavOnStandardOutputIsTheSameSoundAsAStream) {
+  std::string dir = make_temp_dir();
+  write_test_pictures(dir);
+  write_test_module(dir);
+  auto file = run_mode13({"--data", dir, "--wav", dir + "/show.wav"});
+  ASSERT_EQ(file.status, 0) << file.err;
+  auto piped = run_program({"sh", "-c", "\"$0\" --data \"$1\" --wav - | cat", MODE13_BINARY, dir});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
+  auto wav = read_file(dir + "/show.wav");
+  std::vector<uint8_t> streamed(piped.out.begin(), piped.out.end());
+  ASSERT_EQ(streamed.size(), wav.size());
+  EXPECT_TRUE(std::equal(wav.begin() + 58, wav.end(), streamed.begin() + 58)) << "the samples differ";
+  uint32_t riff, fact, data;
+  std::memcpy(&riff, &streamed[4], 4);
+  std::memcpy(&fact, &streamed[46], 4);
+  std::memcpy(&data, &streamed[54], 4);
+  EXPECT_EQ(riff, 0xFFFFFFFFu);
+  EXPECT_EQ(fact, 0u);
+  EXPECT_EQ(data, 0xFFFFFFFFu);
+  EXPECT_FALSE(leftovers(dir, "show.wav.")) << "a temporary file for standard output";
+}
+
+// A recording of a show whose picture is missing is made whole, but it is not the show's: status 4, and the
+// picture said once.
+TEST(RecordingForms, OfABrokenShowEndsWith4) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  std::string dir = make_temp_dir();
+  write_test_pictures(dir);
+  write_test_module(dir);
+  fs::remove(dir + "/nut.tga");
+  auto r = run_mode13({"--data", dir, "--record", dir + "/show.mkv"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "mode13: cannot open nut.tga: No such file or directory\n");
+  EXPECT_TRUE(fs::exists(dir + "/show.mkv"));
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "testkit.h"
@@ -102,16 +103,44 @@ TEST_F(Show, AnyOtherKeyIsUsedUpAndTheShowRuns) {
   }
 }
 
-TEST_F(Show, MissingPictureIsReportedAndTheShowGoesOn) {
-  std::filesystem::remove(dir + "/nut.tga");
-  auto r = headless();
-  EXPECT_EQ(r.status, 1);
-  auto err = lines_of(r.err);
-  ASSERT_FALSE(err.empty());
-  for (const auto &line : err) EXPECT_EQ(line, "mode13: cannot open nut.tga: No such file or directory");
-  int pictures = 0;
-  for (const auto &t : parse_trace(r.out)) pictures += t.what == "picture";
-  EXPECT_EQ(pictures, 4);
+// A picture that cannot be read whole is said in one line, once however often it is read (nut.tga is read
+// twice), and the show goes on with what the buffer holds, ending as a show does. Made into a recording, a
+// WAV or frames, it is complete but not what the data should have given: status 4.
+TEST_F(Show, ABrokenPictureIsSaidOnceAndTheShowGoesOn) {
+  std::vector<uint8_t> whole = test_picture(3), random(64786), with_id = whole;
+  for (size_t i = 0; i < random.size(); i++) random[i] = uint8_t(i * 2654435761u >> 24);
+  with_id[0] = 5;  // an image ID announced: everything is taken five bytes early
+  const struct {
+    const char *what;
+    std::optional<std::vector<uint8_t>> bytes;  // none: no file
+    const char *line;
+  } cases[] = {
+      {"missing", std::nullopt, "mode13: cannot open nut.tga: No such file or directory"},
+      {"empty", std::vector<uint8_t>{}, "mode13: nut.tga is empty"},
+      {"cut short", std::vector<uint8_t>(whole.begin(), whole.begin() + 40000),
+       "mode13: nut.tga is cut short: 40000 of its 64786 bytes"},
+      {"not a picture", random, "mode13: nut.tga is not a 320x200 TGA picture of 256 colours"},
+      {"another header", with_id, "mode13: nut.tga is not a 320x200 TGA picture of 256 colours"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir + "/nut.tga");
+    if (c.bytes) write_file(dir + "/nut.tga", *c.bytes);
+    auto r = headless();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(c.line) + "\n");
+    int pictures = 0;
+    for (const auto &t : parse_trace(r.out)) pictures += t.what == "picture";
+    EXPECT_EQ(pictures, 4);
+    // As outputs of the show: complete, status 4, the same line once.
+    for (const std::vector<std::string> &output : {std::vector<std::string>{"--wav", dir + "/show.wav"},
+                                                   std::vector<std::string>{"--frames", dir + "/frames"}}) {
+      auto made = headless(output);
+      EXPECT_EQ(made.status, 4) << output[0];
+      EXPECT_EQ(made.err, std::string(c.line) + "\n") << output[0];
+      EXPECT_TRUE(std::filesystem::exists(output[1])) << output[0];
+    }
+  }
 }
 
 TEST(CommandLine, BadOptionsStopBeforeAnything) {
@@ -127,6 +156,29 @@ TEST(CommandLine, BadOptionsStopBeforeAnything) {
     ASSERT_EQ(err.size(), 1u) << args[0];
     EXPECT_EQ(err[0].rfind("mode13: ", 0), 0u) << err[0];
     EXPECT_NE(err[0].find("--help"), std::string::npos) << err[0];
+  }
+}
+
+// A name that begins with '-' is an option whose value was left out far more often than a file: it is
+// refused with the spelling that names such a file, and nothing is made under it. "-" alone is standard output.
+TEST(CommandLine, FileOptionsTakeNoOptionAsTheirValue) {
+  std::string dir = make_temp_dir();
+  for (std::string option : {"--data", "--trace", "--frames", "--record", "--wav", "--screenshot-dir"}) {
+    const struct {
+      std::vector<std::string> args;
+      std::string value;
+    } cases[] = {{{option, "--headless"}, "--headless"}, {{option + "=-x.mkv"}, "-x.mkv"}};
+    for (const auto &c : cases) {
+      std::vector<std::string> argv = {"env", "-C", dir, MODE13_BINARY};
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      argv.push_back("--headless");  // taken as a name, the show would play in full
+      auto r = run_program(argv);
+      EXPECT_EQ(r.status, 2) << option;
+      EXPECT_EQ(r.err, "mode13: " + option + " needs a name, and '" + c.value +
+                           "' looks like an option: for a name that begins with '-', write ./" + c.value +
+                           " (see mode13 --help)\n");
+      EXPECT_TRUE(std::filesystem::is_empty(dir)) << option;
+    }
   }
 }
 

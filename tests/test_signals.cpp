@@ -2,6 +2,8 @@
 // recording, encoder), and a stop (Ctrl+Z, SIGSTOP) is a pause that the show clock and the terminal follow.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +28,11 @@ using test_clock = std::chrono::steady_clock;
 
 namespace {
 
-const int CAUGHT[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT};
+const int CAUGHT[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGTSTP, SIGCONT};
+// The signals that end the show: those with a meaning (Ctrl+C, the terminal or the reader gone), then those
+// whose default would end the process with its files half made and its terminal raw.
+const int ENDING[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+const int OTHER_ENDING[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 
 bool wait_for(const std::function<bool()> &done, std::chrono::milliseconds limit) {
   auto end = test_clock::now() + limit;
@@ -181,12 +187,9 @@ struct ending_case {
   const char *when;  // the trace line to wait for; "" for as soon as the program has started its outputs
 };
 
-// At once after the start (the tables being computed, or the first picture at the latest) and in a scene:
-// the show ends at its next tick through its way out, with 128 + the signal, and says nothing.
-TEST(EndingSignals, EndTheShowWithTheirStatusWhereverItIs) {
-  std::vector<ending_case> cases;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-    for (const char *when : {"", "grey_tunnel 10 "}) cases.push_back({sig, when});
+// Runs the cases at once, each show signalled once its moment has come: it ends at its next tick through its
+// way out, with 128 + the signal, and says nothing.
+void end_shows(const std::vector<ending_case> &cases) {
   std::vector<std::unique_ptr<show_run>> runs;
   for (size_t i = 0; i < cases.size(); i++)
     runs.push_back(
@@ -216,6 +219,17 @@ TEST(EndingSignals, EndTheShowWithTheirStatusWhereverItIs) {
       EXPECT_LE(n, 1u) << "ended by the first picture";
     }
   }
+}
+
+// At once after the start (the tables being computed, or the first picture at the latest) and in a scene;
+// the signals of no meaning of their own in a scene, as a second batch (no more shows at once than before).
+TEST(EndingSignals, EndTheShowWithTheirStatusWhereverItIs) {
+  std::vector<ending_case> cases, others;
+  for (int sig : ENDING)
+    for (const char *when : {"", "grey_tunnel 10 "}) cases.push_back({sig, when});
+  for (int sig : OTHER_ENDING) others.push_back({sig, "grey_tunnel 10 "});
+  end_shows(cases);
+  end_shows(others);
 }
 
 // `mode13 --trace - | head -1`: the reader goes, the next write meets a closed pipe, and the show ends with
@@ -253,6 +267,59 @@ TEST(EndingSignals, OneIgnoredAtTheStartStaysIgnored) {
   EXPECT_EQ(run.exit_code, 143);
 }
 
+// What the kernel says a process's main thread waits in ("0" when it runs).
+std::string waiting_in(pid_t pid) { return read_text("/proc/" + std::to_string(pid) + "/wchan"); }
+
+// True once the process handles sig itself.
+bool catches(pid_t pid, int sig) {
+  for (const auto &line : lines_of(read_text("/proc/" + std::to_string(pid) + "/status")))
+    if (line.rfind("SigCgt:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1;
+  return false;
+}
+
+// A trace to a FIFO waits for its reader: one that never comes, or one that opens it and never reads. A
+// signal meanwhile ends the show with its own status, as anywhere else, and nothing waits on the way out.
+TEST(EndingSignals, EndTheShowWhileItsTraceWaitsForAReader) {
+  const struct {
+    const char *what;
+    bool reader;
+    int sig;
+  } cases[] = {
+      {"no reader", false, SIGTERM}, {"no reader", false, SIGINT}, {"a reader that reads nothing", true, SIGTERM}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", " + strsignal(c.sig));
+    std::string fifo = make_temp_dir() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int reader = -1;
+    if (c.reader) {
+      reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+      fcntl(reader, F_SETPIPE_SZ, 4096);  // full after a hundred lines
+    }
+    run_options opt;
+    opt.trace = false;
+    show_run run({"--headless", "--data", show_data_dir(), "--trace", fifo}, opt);
+    if (c.reader) {
+      int queued = 0;
+      ASSERT_TRUE(wait_for(
+          [&] {
+            return ioctl(reader, FIONREAD, &queued) == 0 && queued > 4000 &&
+                   waiting_in(run.pid).find("pipe_write") != std::string::npos;
+          },
+          10000ms))
+          << queued << " bytes, waiting in " << waiting_in(run.pid);
+    } else {
+      ASSERT_TRUE(wait_for([&] { return catches(run.pid, c.sig); }, 10000ms));
+    }
+    kill(run.pid, c.sig);
+    ASSERT_TRUE(run.wait_exit()) << "still waiting for the reader";
+    EXPECT_EQ(run.killed_by, 0);
+    EXPECT_EQ(run.exit_code, 128 + c.sig);
+    EXPECT_EQ(run.stderr_text(), "");
+    if (reader >= 0) close(reader);
+  }
+}
+
 // ---- Signals during a recording ----
 
 // The encoder the show started: its only child.
@@ -262,13 +329,11 @@ pid_t encoder_of(pid_t show) {
   return kids.size() == 1 ? kids[0] : -1;
 }
 
-// A recording ended by a signal ends with its status, leaves neither its file nor a temporary beside it,
-// and takes its encoder down; the encoder is in a process group of its own, out of the terminal's reach.
-TEST(RecordingSignals, EndTheRecordingAndLeaveNothing) {
-  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  const int sigs[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Four recordings at once, each into a folder of its own, each ended by one of sigs: each ends with its
+// status, leaves neither its file nor a temporary beside it, and takes its encoder down; the encoder is in a
+// process group of its own, out of the terminal's reach.
+void end_recordings(const int (&sigs)[4]) {
   const size_t n = std::size(sigs);
-  // The four at once, each recording into a folder of its own.
   std::vector<std::string> outs;
   std::vector<std::unique_ptr<show_run>> runs;
   for (size_t i = 0; i < n; i++) {
@@ -301,6 +366,12 @@ TEST(RecordingSignals, EndTheRecordingAndLeaveNothing) {
     EXPECT_EQ(names_in(outs[i]), std::vector<std::string>{}) << "the recording or its temporary is left";
     EXPECT_TRUE(gone(encoders[i])) << "the encoder runs on";
   }
+}
+
+TEST(RecordingSignals, EndTheRecordingAndLeaveNothing) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  end_recordings(ENDING);
+  end_recordings(OTHER_ENDING);
 }
 
 // A show killed outright runs no way out at all, but its encoder does not outlive it: here one that would
@@ -478,7 +549,7 @@ class InTerminal : public terminal_test {
 // dash, unlike bash, does not put a terminal's settings back after its job: the show must, whichever
 // signal ends it, and give back the main screen and the cursor too.
 TEST_F(InTerminal, EndingSignalsGiveTheTerminalBack) {
-  for (int sig : {SIGHUP, SIGPIPE, SIGTERM}) {
+  for (int sig : {SIGHUP, SIGPIPE, SIGTERM, SIGQUIT, SIGUSR1}) {
     SCOPED_TRACE(strsignal(sig));
     term.restart();
     fs::remove(dir + "/status");
@@ -574,32 +645,40 @@ TEST_F(InTerminal, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
 }
 
 // Continued in the background (bg), the show plays on without drawing over the shell or taking its
-// keyboard; brought to the foreground again, it takes the terminal back.
+// keyboard; brought to the foreground again (fg), it takes the terminal and its keys back, whether the shell
+// continues it once more (dash) or, as bash does for a job that already runs, sends it nothing.
 TEST_F(InTerminal, InTheBackgroundTheTerminalStaysTheShells) {
-  start({"env", "-u", "ENV", "PS1=ready> ", "sh", "-i"});
-  ASSERT_TRUE(wait_for([&] { return term.screen().find("ready>") != std::string::npos; }, 5000ms));
-  std::string trace = dir + "/trace";
-  type(std::string(MODE13_BINARY) + " --display terminal --data " + show_data_dir() + " --trace " + trace);
-  ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() >= 1 && term.shows_picture(); }, 10000ms));
-  ASSERT_TRUE(term.keys({"C-z"}));
-  ASSERT_TRUE(wait_for([&] { return term.screen().find("Stopped") != std::string::npos; }, 3000ms));
-  type("bg");
-  size_t at_bg = complete_lines(trace).size();
-  ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() >= at_bg + 30; }, 5000ms)) << "not going on";
-  type("stty -a >" + dir + "/stty");
-  ASSERT_TRUE(wait_for([&] { return read_text(dir + "/stty").find("icanon") != std::string::npos; }, 3000ms));
-  EXPECT_TRUE(cooked(read_text(dir + "/stty"))) << read_text(dir + "/stty");
-  EXPECT_EQ(term.state(), "1 0");
-  EXPECT_FALSE(term.shows_picture()) << "drawn over the shell";
+  const std::vector<std::string> shells[] = {{"sh", "-i"}, {"bash", "--norc", "--noprofile", "-i"}};
+  for (const auto &shell : shells) {
+    SCOPED_TRACE(shell[0]);
+    term.restart();
+    fs::remove(dir + "/status");
+    fs::remove(dir + "/stty");
+    std::vector<std::string> command = {"env", "-u", "ENV", "PS1=ready> ", "HISTFILE=/dev/null"};
+    command.insert(command.end(), shell.begin(), shell.end());
+    start(command);
+    ASSERT_TRUE(wait_for([&] { return term.screen().find("ready>") != std::string::npos; }, 5000ms));
+    std::string trace = dir + "/trace-" + shell[0];
+    type(std::string(MODE13_BINARY) + " --display terminal --data " + show_data_dir() + " --trace " + trace);
+    ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() >= 1 && term.shows_picture(); }, 10000ms));
+    ASSERT_TRUE(term.keys({"C-z"}));
+    ASSERT_TRUE(wait_for([&] { return term.screen().find("Stopped") != std::string::npos; }, 3000ms));
+    type("bg");
+    size_t at_bg = complete_lines(trace).size();
+    ASSERT_TRUE(wait_for([&] { return complete_lines(trace).size() >= at_bg + 30; }, 5000ms)) << "not going on";
+    type("stty -a >" + dir + "/stty");
+    ASSERT_TRUE(wait_for([&] { return read_text(dir + "/stty").find("icanon") != std::string::npos; }, 3000ms));
+    EXPECT_TRUE(cooked(read_text(dir + "/stty"))) << read_text(dir + "/stty");
+    EXPECT_EQ(term.state(), "1 0");
+    EXPECT_FALSE(term.shows_picture()) << "drawn over the shell";
 
-  type("fg; echo $? >" + dir + "/status");
-  ASSERT_TRUE(wait_for([&] { return term.state() == "0 1" && term.shows_picture(); }, 3000ms)) << term.screen();
-  std::vector<pid_t> shows = children(std::atoi(term.value("#{pane_pid}").c_str()));
-  ASSERT_EQ(shows.size(), 1u);
-  kill(shows[0], SIGTERM);
-  ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 5000ms));
-  EXPECT_EQ(status(), 143);
-  EXPECT_EQ(term.state(), "1 0");
+    type("fg; echo $? >" + dir + "/status");
+    ASSERT_TRUE(wait_for([&] { return term.state() == "0 1" && term.shows_picture(); }, 3000ms)) << term.screen();
+    ASSERT_TRUE(term.keys({"q"}));
+    ASSERT_TRUE(wait_for([&] { return status().has_value(); }, 5000ms)) << "q was not read";
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(term.state(), "1 0");
+  }
 }
 
 }  // namespace

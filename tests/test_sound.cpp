@@ -136,9 +136,11 @@ TEST(Soundtrack, ModuleFileFaultsEndTheShowWithTheKitsLine) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.kind);
-    run_result r = run_mode13({"--headless", "--data", show_folder(c.kind), "--trace", "-"});
+    std::string dir = show_folder(c.kind);
+    run_result r = run_mode13({"--headless", "--data", dir, "--trace", "-"});
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
+    // A module that is not there is said first in a line of ours, naming the folder: the kit's names nothing.
+    EXPECT_EQ(r.err, (c.kind == MISSING ? "mode13: no piisi.s3m in " + dir + "\n" : std::string()) + c.err);
     if (c.status == 255)
       EXPECT_EQ(r.out, "");  // the screen never left text mode: not one frame was shown
     else

@@ -2,11 +2,16 @@
 #pragma once
 #include <string>
 
-// The folder to read the data files from, in this order: dir when given; the current folder when it holds
-// the module (the original's way); data/ beside the executable (a build tree); ../share/mode13/ beside it
-// (an install under any prefix, or a package unpacked anywhere). When none holds the module, the current
-// folder ("" for it), so that the sound kit says what is missing as it always did.
+// The folder to read the data files from: dir when given; else the first of these that holds all five:
+// the current folder (the original's way), data/ beside the executable (a build tree), ../share/mode13/
+// beside it (an install under any prefix, or a package unpacked anywhere). When none holds them all, the
+// first that holds the module; when none holds even that, the current folder ("" for it), so that the
+// sound kit says what is missing as it always did.
 std::string find_data_folder(const char *dir, const std::string &executable);
+// One line on standard error, before the sound kit's own, when the module is not where the show will look
+// for it (folder, as find_data_folder chose it): what is wrong with --data dir, or every place tried.
+// Nothing when the module is there, whatever it is: the kit says what is wrong with it.
+void say_where_the_module_is_not(const char *dir, const std::string &executable, const std::string &folder);
 
 // This process's executable as the kernel resolved it; "" if that cannot be read.
 std::string own_executable(void);

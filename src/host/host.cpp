@@ -16,11 +16,13 @@
 #include "trace.h"
 
 bool host_start(double show_ms) {
-  std::string data_folder = find_data_folder(host_opt.data_dir, own_executable());
+  std::string executable = own_executable();
+  std::string data_folder = find_data_folder(host_opt.data_dir, executable);
   sys_set_data_folder(data_folder.c_str());
   sys_catch_signals();
   outputs_prepare();
   if (!outputs_check(host_opt, data_folder)) return false;
+  if (host_opt.recording() || host_opt.frames_dir) outputs_fail_on_broken_data();
   if (!trace_open(host_opt.trace_path, host_opt.frames_dir)) return false;
   if (host_opt.recording()) {
     record_settings rs = {host_opt.record_path,   host_opt.wav_path,      host_opt.fps,      host_opt.record_width,
@@ -33,12 +35,15 @@ bool host_start(double show_ms) {
     sound_select_device(&snd_sdl_device, &snd_silent_device);
     snd_sdl_follow_show();
   }
-  kbd_init();
+  // The keyboard is put raw for a player to read; with none (headless, a recording) it is left as it was.
+  if (!host_opt.headless) kbd_init();
   clock_init(host_opt.headless, host_opt.fps, !host_opt.unpaced);
   const vid_driver *display = vid_choose(host_opt.display);
   // A show that plays as it is watched has a player around it; a headless run or a recording has none.
   if (!host_opt.headless) display = player_start(display, show_ms);
   vid_register(display);
   rows_set_threads(host_opt.threads);
+  // Said last, once nothing else can stop the start: the sound kit's line about the module follows it.
+  say_where_the_module_is_not(host_opt.data_dir, executable, data_folder);
   return true;
 }

@@ -15,6 +15,7 @@
 host_options host_opt;
 
 bool host_options::trace_on_stdout(void) const { return trace_path && !std::strcmp(trace_path, "-"); }
+bool host_options::wav_on_stdout(void) const { return wav_path && !std::strcmp(wav_path, "-"); }
 
 static const char usage[] =
     "Usage: mode13 [OPTION]...\n"
@@ -23,7 +24,7 @@ static const char usage[] =
     "in this terminal.\n"
     "\n"
     "  --data DIR      read the five data files from DIR; without it they are read from the first of\n"
-    "                  these that holds piisi.s3m: the current folder, data/ beside the program,\n"
+    "                  these that holds all five: the current folder, data/ beside the program,\n"
     "                  ../share/mode13/ beside the program\n"
     "  --headless      no display and no sound device; a virtual clock, so it runs at full speed\n"
     "  --display D     where the show is seen: auto (default: a window when a window system is\n"
@@ -39,7 +40,8 @@ static const char usage[] =
     "  --record FILE   render the show offline, as fast as possible, to a video with its soundtrack:\n"
     "                  FILE.mkv lossless at 320x200 (FFV1, FLAC), FILE.mp4 sharp-scaled (H.264, AAC)\n"
     "  --record-size WxH  frame size of an .mp4 recording (default 1280x960)\n"
-    "  --wav FILE      render the soundtrack as the show plays it to a WAV file, offline\n"
+    "  --wav FILE      render the soundtrack as the show plays it to a WAV file, offline ('-' for\n"
+    "                  standard output, as a stream)\n"
     "  --threads N     compute each frame on N threads (default: all cores; 1 for a paced live show)\n"
     "  --benchmark     time the tables and every scene's frames at 1 thread and at --threads,\n"
     "                  computed only (nothing shown, played or written), and print the figures\n"
@@ -55,6 +57,7 @@ static const char usage[] =
     "  --screenshot-dir DIR  where the s key saves screenshots (default: the current folder)\n"
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
+    "A file or folder named for an option may not begin with '-' (but '-' alone): write ./-name.\n"
     "\n"
     "Keys while the show plays (window and terminal):\n"
     "  Esc, q        quit                   Space, p      pause / go on\n"
@@ -69,7 +72,9 @@ static const char usage[] =
     "(Escape, q) or the window was closed, after a complete --record or --wav and after\n"
     "--benchmark, 255 after a sound error, 2 for a bad command line or an output that cannot be\n"
     "started or would destroy a file, 3 when an output could not be written (no half-made file is\n"
-    "left), 130 and 143 after SIGINT and SIGTERM. See mode13(6).\n";
+    "left), 4 after a --record, --wav or --frames made whole of a show whose data was broken (a\n"
+    "picture missing, empty, cut short or not of its form), 128 + N after signal N (130 SIGINT,\n"
+    "143 SIGTERM; also SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM). See mode13(6).\n";
 
 [[noreturn]] static void bad_usage(const char *fmt, const char *what) {
   char reason[512];
@@ -96,6 +101,18 @@ static bool option(int argc, char **argv, int *i, const char *name, const char *
   }
   if (!**value) bad_usage("%s needs a value", name);
   return true;
+}
+
+// A file or folder named like an option is far more likely an option whose value was forgotten
+// (`--trace --headless`) than a name: it is refused, with the spelling that names such a file. "-" alone is
+// standard output for the options that take it.
+static const char *file_value(const char *name, const char *value) {
+  if (value[0] == '-' && value[1] != '\0')
+    sys_fatal(2,
+              "mode13: %s needs a name, and '%s' looks like an option: for a name that begins with '-', "
+              "write ./%s (see mode13 --help)",
+              name, value, value);
+  return value;
 }
 
 // Plain decimal digits with at most one point between them: no sign, exponent, hex, "inf" or spaces.
@@ -258,7 +275,7 @@ void parse_command_line(int argc, char **argv) {
       std::puts("mode13 " MODE13_VERSION);
       sys_exit(0);
     } else if (option(argc, argv, &i, "--data", &v)) {
-      host_opt.data_dir = v;
+      host_opt.data_dir = file_value("--data", v);
     } else if (option(argc, argv, &i, "--display", &v)) {
       display = v;
     } else if (option(argc, argv, &i, "--headless", nullptr)) {
@@ -268,16 +285,16 @@ void parse_command_line(int argc, char **argv) {
     } else if (option(argc, argv, &i, "--unpaced", nullptr)) {
       host_opt.unpaced = true;
     } else if (option(argc, argv, &i, "--trace", &v)) {
-      host_opt.trace_path = v;
+      host_opt.trace_path = file_value("--trace", v);
     } else if (option(argc, argv, &i, "--frames", &v)) {
-      host_opt.frames_dir = v;
+      host_opt.frames_dir = file_value("--frames", v);
     } else if (option(argc, argv, &i, "--record-size", &v)) {
       parse_size(v);
       sized = true;
     } else if (option(argc, argv, &i, "--record", &v)) {
-      host_opt.record_path = v;
+      host_opt.record_path = file_value("--record", v);
     } else if (option(argc, argv, &i, "--wav", &v)) {
-      host_opt.wav_path = v;
+      host_opt.wav_path = file_value("--wav", v);
     } else if (option(argc, argv, &i, "--fullscreen", nullptr)) {
       host_opt.fullscreen = true;
     } else if (option(argc, argv, &i, "--aspect", &v)) {
@@ -310,7 +327,7 @@ void parse_command_line(int argc, char **argv) {
       host_opt.vsync = parse_on_off("--vsync", v);
       if (!player_option) player_option = "--vsync";
     } else if (option(argc, argv, &i, "--screenshot-dir", &v)) {
-      host_opt.screenshot_dir = v;
+      host_opt.screenshot_dir = file_value("--screenshot-dir", v);
       if (!player_option) player_option = "--screenshot-dir";
     } else {
       bad_usage("unknown option '%s'", argv[i]);

@@ -13,7 +13,7 @@ struct host_options {
   const char *trace_path = nullptr;   // one line per shown frame; "-" for standard output; null for none
   const char *frames_dir = nullptr;   // one PNG per traced frame; null for none
   const char *record_path = nullptr;  // a video of the show, made offline; null for none
-  const char *wav_path = nullptr;     // the soundtrack as the show plays it, made offline; null for none
+  const char *wav_path = nullptr;     // the soundtrack as the show plays it, made offline; "-" for standard output
   int record_width = 1280;            // frame size of an .mp4 recording
   int record_height = 960;
   bool fullscreen = false;               // the window starts full screen
@@ -32,6 +32,7 @@ struct host_options {
 
   bool recording(void) const { return record_path || wav_path; }
   bool trace_on_stdout(void) const;
+  bool wav_on_stdout(void) const;
 };
 
 extern host_options host_opt;

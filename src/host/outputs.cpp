@@ -1,5 +1,6 @@
 #include "outputs.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,8 +20,19 @@ void outputs_prepare(void) {
 }
 
 void output_failed(const char *name, int err) {
+  // A write that a signal interrupted (an output that took nothing, waiting for its reader) failed for the
+  // signal's sake: the show ends as that signal ends it anywhere else.
+  if (err == EINTR) sys_end_if_signalled();
   sys_fatal(EXIT_OUTPUT_FAILED, "mode13: cannot write %s: %s", name, sys_error_text(err));
 }
+
+static int broken_data_step(int status) {
+  return (status == 0 || status == 1) && sys_data_broken() ? EXIT_DATA_BROKEN : status;
+}
+
+void outputs_fail_on_broken_data(void) { sys_at_exit(broken_data_step); }
+
+void outputs_drop_unwritten(FILE *f) { __fpurge(f); }
 
 namespace {
 
@@ -93,16 +105,19 @@ bool regular_or_nothing(const char *path) {
 
 bool outputs_check(const host_options &opt, const std::string &data_folder) {
   std::vector<output> outputs;
-  if (opt.trace_on_stdout()) {
+  auto on_stdout = [&outputs](const char *option) {
     struct stat st;
-    output o = {"trace", nullptr, "- (standard output)", {}};
+    output o = {option, nullptr, "- (standard output)", {}};
     if (fstat(STDOUT_FILENO, &st) == 0) o.id = id_of(st);
     outputs.push_back(o);
-  } else if (opt.trace_path) {
+  };
+  if (opt.trace_on_stdout())
+    on_stdout("trace");
+  else if (opt.trace_path)
     outputs.push_back({"trace", opt.trace_path, opt.trace_path, identify(opt.trace_path)});
-  }
   if (opt.frames_dir) outputs.push_back({"frames", opt.frames_dir, opt.frames_dir, identify(opt.frames_dir)});
-  for (const char *p : {opt.record_path, opt.wav_path}) {
+  if (opt.wav_on_stdout()) on_stdout("wav");
+  for (const char *p : {opt.record_path, opt.wav_on_stdout() ? nullptr : opt.wav_path}) {
     if (!p) continue;
     if (!regular_or_nothing(p)) return false;
     outputs.push_back({p == opt.record_path ? "record" : "wav", p, p, identify(p)});

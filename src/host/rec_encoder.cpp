@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sys.h"
+
 extern char **environ;
 
 static pid_t encoder = -1;
@@ -208,7 +210,11 @@ static bool pump(void) {
     pollfd p[3] = {{video_queue.fd, POLLOUT, 0},
                    {audio_queue.fd, short(queued(audio_queue) ? POLLOUT : 0), 0},
                    {said_pipe, POLLIN, 0}};
-    if (poll(p, 3, -1) < 0 && errno != EINTR) return false;
+    if (poll(p, 3, -1) < 0) {
+      if (errno != EINTR) return false;
+      sys_end_if_signalled();  // an encoder that takes nothing does not hold up a signal's end of the show
+      continue;
+    }
     if ((p[0].revents | p[1].revents) & (POLLERR | POLLNVAL)) return false;
   }
 }

@@ -1,5 +1,8 @@
 #include "rec_wav.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -7,11 +10,16 @@
 
 enum { WAV_HEADER_BYTES = 58 };
 
+// A stream's sizes, unknown as it is written: the RIFF and data sizes at their largest, "to the end of the
+// stream", and no count in fact, as ffmpeg writes a WAV to a pipe and the readers of streams take it.
+constexpr int64_t STREAM_SAMPLES = -1;
+
 static bool write_wav_header(FILE *f, int64_t samples) {
   // 32-bit float stereo at the mixing rate; the sizes are written again once the length is known. The RIFF
   // size counts everything after its own 8 bytes: 50 of the 58-byte header (fmt with its extension size
   // field, and fact), then the data.
-  uint32_t data = uint32_t(samples * 8), riff = data + 50;
+  bool stream = samples == STREAM_SAMPLES;
+  uint32_t data = stream ? 0xFFFFFFFFu : uint32_t(samples * 8), riff = stream ? data : data + 50;
   uint8_t header[WAV_HEADER_BYTES], *p = header;
   auto bytes = [&p](const void *v, size_t n) {
     std::memcpy(p, v, n);
@@ -32,7 +40,7 @@ static bool write_wav_header(FILE *f, int64_t samples) {
   u16(0);
   bytes("fact", 4);
   u32(4);
-  u32(uint32_t(samples));
+  u32(stream ? 0 : uint32_t(samples));
   bytes("data", 4);
   u32(data);
   return std::fwrite(header, 1, sizeof header, f) == sizeof header;
@@ -49,8 +57,34 @@ FILE *wav_create(const char *path) {
   return f;
 }
 
+FILE *wav_stream(int fd) {
+  int own = fcntl(fd, F_DUPFD_CLOEXEC, 3);  // closed with the stream, standard output itself staying open
+  FILE *f = own >= 0 ? fdopen(own, "wb") : nullptr;
+  if (!f) {
+    int err = errno;
+    if (own >= 0) close(own);
+    errno = err;
+    return nullptr;
+  }
+  if (!write_wav_header(f, STREAM_SAMPLES)) {
+    int err = errno;
+    std::fclose(f);
+    errno = err;
+    return nullptr;
+  }
+  return f;
+}
+
 bool wav_write(FILE *f, const float *stereo, size_t n) {
   return n == 0 || std::fwrite(stereo, sizeof(float) * 2, n, f) == n;  // no samples may come with no buffer
+}
+
+bool wav_end_stream(FILE *f) {
+  bool ok = std::fflush(f) == 0;
+  int err = errno;
+  bool closed = std::fclose(f) == 0;
+  if (!ok) errno = err;
+  return ok && closed;
 }
 
 bool wav_finish(FILE *f, int64_t samples) {

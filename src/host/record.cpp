@@ -1,5 +1,7 @@
 #include "record.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -28,6 +30,8 @@ static int (*audio_source)(float *, int);
 
 static pending_file video_file, wav_file;
 static FILE *wav;
+static bool wav_streamed;     // to standard output ("-"), as it is made
+static const char *wav_name;  // as a line names it
 // Counted from the show's start. A recording from a later moment is the whole show's with what comes before
 // that moment's frame made and dropped: the soundtrack rendered in the same blocks, so that every sample
 // after it is the whole recording's, bit for bit (the kit's seek lands a few ms off on some modules).
@@ -67,10 +71,17 @@ bool record_open(const record_settings *settings) {
     }
   }
   if (cfg.wav_path) {
-    int err = pending_create(cfg.wav_path, &wav_file);
-    if (!err && !(wav = wav_create(wav_file.temp_path.c_str()))) err = errno;
+    wav_streamed = !std::strcmp(cfg.wav_path, "-");
+    wav_name = wav_streamed ? "standard output" : cfg.wav_path;
+    int err = 0;
+    if (wav_streamed) {
+      if (!(wav = wav_stream(STDOUT_FILENO))) err = errno;
+    } else {
+      err = pending_create(cfg.wav_path, &wav_file);
+      if (!err && !(wav = wav_create(wav_file.temp_path.c_str()))) err = errno;
+    }
     if (err) {
-      std::fprintf(stderr, "mode13: cannot write %s: %s\n", cfg.wav_path, std::strerror(err));
+      std::fprintf(stderr, "mode13: cannot write %s: %s\n", wav_name, std::strerror(err));
       record_close(255);  // not a show that ended: nothing is kept
       return false;
     }
@@ -109,7 +120,7 @@ static void write_audio(int64_t until_sample) {
     if (wav && !wav_write(wav, kept, count)) {
       int err = errno;
       progress_end(false, frames_made());
-      output_failed(cfg.wav_path, err);
+      output_failed(wav_name, err);
     }
   }
 }
@@ -162,7 +173,16 @@ int record_close(int exit_status) {
       if (keep) exit_status = EXIT_RECORDING_FAILED;
     }
   }
-  if (cfg.wav_path) {
+  if (cfg.wav_path && wav_streamed) {
+    // What went out is out: a stream that cannot be completed is only ended, without waiting on its reader.
+    if (!keep && wav) outputs_drop_unwritten(wav);
+    bool ok = !wav || wav_end_stream(wav);
+    wav = nullptr;
+    if (keep && !ok) {
+      std::fprintf(stderr, "mode13: cannot write %s: %s\n", wav_name, std::strerror(errno));
+      exit_status = EXIT_RECORDING_FAILED;
+    }
+  } else if (cfg.wav_path) {
     bool ok = !wav || wav_finish(wav, samples_written);
     if (keep && !ok) std::fprintf(stderr, "mode13: cannot write %s: %s\n", cfg.wav_path, std::strerror(errno));
     wav = nullptr;

@@ -1,6 +1,12 @@
 #include "term_keys.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cstdlib>
+
+#include "keyboard.h"
+#include "monotonic.h"
 
 // The keys as tables, one a line.
 // clang-format off
@@ -92,4 +98,21 @@ void term_keys_tick(term_key_reader *r, double now_ms, void (*emit)(player_comma
   bool lone = r->len == 1;
   r->len = 0;  // a sequence cut short is no key
   if (lone) emit(PLAYER_QUIT);
+}
+
+// One reader for the whole run: a sequence may be cut between two reads.
+static term_key_reader typed;
+
+void term_keys_read_typed(void) {
+  if (!kbd_is_raw()) return;
+  double now = monotonic_ms();
+  for (;;) {
+    pollfd p = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) != 1 || !(p.revents & POLLIN)) break;
+    char bytes[64];
+    ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n <= 0) break;
+    term_keys_feed(&typed, bytes, size_t(n), now, player_push);
+  }
+  term_keys_tick(&typed, now, player_push);
 }

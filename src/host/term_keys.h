@@ -19,3 +19,8 @@ void term_keys_feed(term_key_reader *reader, const char *bytes, size_t n, double
 // A lone Escape that waited TERM_ESCAPE_WAIT_MS by now_ms is the Escape key; a sequence left unfinished
 // that long is dropped.
 void term_keys_tick(term_key_reader *reader, double now_ms, void (*emit)(player_command));
+
+// Reads the keys typed on standard input while the keyboard is the show's (raw, see kbd_is_raw) and hands
+// the player their commands; never waits. For every display of a show played live: the terminal's, and
+// those that have no keys of the terminal's own (none, unseen, the window).
+void term_keys_read_typed(void);

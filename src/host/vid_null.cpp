@@ -2,12 +2,15 @@
 #include <cstdio>
 
 #include "display.h"
+#include "term_keys.h"
 
 // Silent: whoever chose no display (the command line, or a display that could not open) has said why.
 static bool null_open(void) { return true; }
 static void null_close(void) {}
 static void null_present(const uint8_t *, const uint8_t *) {}
-static void null_idle(void) {}
+// Unseen, a live show's player still takes the keys typed on the terminal (a headless run has the keyboard
+// as it was, and none to read).
+static void null_idle(void) { term_keys_read_typed(); }
 
 const vid_driver vid_null_driver = {null_open, null_close, null_present, null_idle};
 

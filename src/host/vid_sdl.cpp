@@ -31,6 +31,7 @@
 #include "scale.h"
 #include "sdl_api.h"
 #include "sys.h"
+#include "term_keys.h"
 #include "vga.h"
 
 // The slot between the two threads, guarded by slot_lock.
@@ -804,8 +805,10 @@ static void sdl_present(const uint8_t *pixels, const uint8_t *dac) {
   hand_over(pixels, dac);
 }
 
+// The terminal the window was opened from takes the player's keys too, as it is put raw for them.
 static void sdl_idle(void) {
   if (viewer_left) sys_exit(0);
+  term_keys_read_typed();
 }
 
 const vid_driver vid_sdl_driver = {sdl_open, sdl_close, sdl_present, sdl_idle};

@@ -17,9 +17,7 @@
 
 #include "display.h"
 #include "fit.h"
-#include "monotonic.h"
 #include "overlay.h"
-#include "player.h"
 #include "sys.h"
 #include "term_keys.h"
 #include "vga.h"
@@ -259,8 +257,6 @@ static bool released;  // the terminal is the shell's for now: the show is stopp
 // The terminal was resized: only noted here, the redraw happens on the show's thread.
 static void on_winch(int) { resized = 1; }
 
-// The player's keys, read from the terminal's standard input.
-static term_key_reader keys;
 // What the player says over the picture: a status line along its bottom, the key help in its middle.
 struct term_text {
   int row, col;  // 0-based cells
@@ -370,21 +366,6 @@ static void queue_overlay(void) {
   queue(bytes.data(), bytes.size());
 }
 
-// Keys typed for the player: Escape alone is told from the start of a sequence by the time after it.
-static void read_keys(void) {
-  if (!isatty(STDIN_FILENO)) return;
-  double now = monotonic_ms();
-  for (;;) {
-    pollfd p = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, 0) != 1 || !(p.revents & POLLIN)) break;
-    char bytes[64];
-    ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (n <= 0) break;
-    term_keys_feed(&keys, bytes, size_t(n), now, player_push);
-  }
-  term_keys_tick(&keys, now, player_push);
-}
-
 // Encodes the latest frame behind what is queued and starts sending; the last frame must be sent in full.
 static void send_frame(void) {
   if (resized) {
@@ -477,7 +458,7 @@ static void term_present(const uint8_t *pixels, const uint8_t *dac) {
 // or a redraw after a resize or with the player's overlay changed.
 static void term_idle(void) {
   if (tty < 0 || released) return;
-  read_keys();
+  term_keys_read_typed();
   if (overlay_take(&overlay, &overlay_version)) overlay_dirty = true;
   if (!send_some()) return;
   if (frame_unsent || resized || overlay_dirty) send_frame();

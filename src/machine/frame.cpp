@@ -95,6 +95,15 @@ static void end_skip_at_target(void) {
   kept = false;
 }
 
+void frame_skip_lands_at_show_end(void) {
+  while (skipping && !sys_leaving()) {
+    skip_until = clock_show_ms();  // where the schedule stands: the end of the last hold
+    end_skip_at_target();
+    vid_idle();  // a paused player holds the last frame here until it goes on, steps or seeks
+    sys_poll();  // a restart asked for meanwhile leaves from here
+  }
+}
+
 bool frame_skip_through(double end_ms) {
   if (!skipping) return false;
   if (end_ms <= skip_reach()) return true;

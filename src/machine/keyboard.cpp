@@ -86,6 +86,8 @@ void kbd_shutdown(void) {
 
 void kbd_set_quiet(bool q) { quiet = q; }
 
+bool kbd_is_raw(void) { return terminal_changed; }
+
 bool key_waiting(void) {
   if (quiet) return false;
   if (pending >= 0) return true;

@@ -4,6 +4,9 @@
 // Puts a terminal on standard input into non-canonical, no-echo mode, keeping what was typed ahead;
 // the way out gives it back.
 void kbd_init(void);
+// True while the terminal on standard input is in the show's settings: keys come one at a time, unechoed,
+// and are the show's to read (not while it is given back, stopped or in the background).
+bool kbd_is_raw(void);
 // Gives the terminal back its settings; safe to call more than once.
 void kbd_shutdown(void);
 // While quiet, no key is waiting and nothing is read: what is typed is left to another reader of standard

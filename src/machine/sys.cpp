@@ -1,8 +1,10 @@
 #include "sys.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
@@ -21,6 +23,18 @@ void sys_at_exit(sys_exit_step step) {
 }
 
 void sys_skip_destructors(void) { skip_destructors = true; }
+
+void sys_open_standard_streams(void) {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one: those below it are open by now.
+    int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
 
 bool sys_leaving(void) { return leaving; }
 
@@ -48,8 +62,10 @@ void sys_fatal(int status, const char *format, ...) {
 
 static volatile sig_atomic_t signal_caught;
 
-// SIGHUP: the terminal went away; SIGPIPE: whoever read standard output (the trace) stopped reading.
-static const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// SIGHUP: the terminal went away; SIGPIPE: whoever read standard output (the trace) stopped reading. The
+// others have no meaning of their own here, and their default ends the process with its files half made and
+// the terminal raw: they end the show as SIGTERM does.
+static const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 
 // Only a flag is set here: the shut-down itself runs on the show's thread, at the next frame or wait tick.
 static void on_signal(int sig) { signal_caught = sig; }
@@ -76,6 +92,10 @@ void sys_catch_signals(void) {
   catch_signal(SIGCONT, on_continue, SA_RESTART);
 }
 
+void sys_end_if_signalled(void) {
+  if (signal_caught) sys_exit(128 + signal_caught);
+}
+
 void sys_caught_signals(sigset_t *set) {
   sigemptyset(set);
   for (int sig : ending_signals) sigaddset(set, sig);
@@ -91,8 +111,23 @@ void sys_on_stop(sys_stop_listener listener) {
   if (stop_listener_count < MAX_STOP_LISTENERS) stop_listeners[stop_listener_count++] = listener;
 }
 
+// The process group in the foreground of the controlling terminal, if one of the standard streams is it.
+static bool terminal_is_anothers(void) {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+    if (!isatty(fd)) continue;
+    pid_t foreground = tcgetpgrp(fd);
+    if (foreground >= 0) return foreground != getpgrp();
+  }
+  return false;
+}
+
+// Continued in the background: the shell may bring the job to the foreground without a SIGCONT, so the
+// terminal's foreground is looked at as the show plays until it is ours.
+static bool in_background;
+
 static void tell_continuing(void) {
   for (int i = 0; i < stop_listener_count; i++) stop_listeners[i](false);
+  in_background = terminal_is_anothers();
 }
 
 // The pause: everything given back, then SIGTSTP's own default action, which stops the process as the shell
@@ -118,6 +153,8 @@ void sys_poll(void) {
   } else if (continued) {
     continued = 0;
     tell_continuing();
+  } else if (in_background && !terminal_is_anothers()) {
+    tell_continuing();  // brought to the foreground by a shell that sent no SIGCONT
   }
   if (signal_caught) sys_exit(128 + signal_caught);  // one that came while the show was stopped
   restart_if_asked();

@@ -9,6 +9,9 @@ typedef int (*sys_exit_step)(int status);
 
 // Adds a step to the way out; the steps run once each, the latest added first.
 void sys_at_exit(sys_exit_step step);
+// Standard input, output or error that the program was started without (`2>&-`) are opened on /dev/null,
+// so that no file it opens later takes their place and receives what is meant for them. Called first.
+void sys_open_standard_streams(void);
 // The one way out of the program: runs the shut-down steps, flushes every stream, ends with the status.
 [[noreturn]] void sys_exit(int status);
 // True once the way out has begun (sys_exit or sys_fatal).
@@ -19,21 +22,26 @@ bool sys_leaving(void);
 // whose server went away, which those destructors would meet again. Safe from any thread.
 void sys_skip_destructors(void);
 
-// From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE end the show at its next frame or wait, with status
-// 128 + the signal; a write to a pipe that nobody reads fails with EPIPE meanwhile. SIGTSTP (Ctrl+Z)
-// pauses the show there: the stop listeners give back what they hold, the process stops, and once it is
-// continued (SIGCONT) they take it up again. A signal that was ignored when the program started (nohup,
-// a script's background job) stays ignored.
+// From now on SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM end the show at its
+// next frame or wait, with status 128 + the signal; a write to a pipe that nobody reads fails with EPIPE
+// meanwhile. SIGTSTP (Ctrl+Z) pauses the show there: the stop listeners give back what they hold, the
+// process stops, and once it is continued (SIGCONT) they take it up again. A signal that was ignored when
+// the program started (nohup, a script's background job) stays ignored.
 void sys_catch_signals(void);
 // The signals sys_catch_signals handles, for a thread that must leave them to the show's thread.
 void sys_caught_signals(sigset_t *set);
+// Ends the show now, through the way out with 128 + the signal, if one of those that end it came in: for a
+// call that such a signal interrupted (EINTR) while it waited, on an output that takes nothing for instance.
+void sys_end_if_signalled(void);
 // Ends the show now if such a signal came in, or pauses it, or leaves it for a restart (see restart.h);
 // called at every frame and every tick of a wait.
 void sys_poll(void);
 
 // Told on the show's thread: stopping before the process stops, then continuing once it goes on. A SIGCONT
 // with no SIGTSTP before it (the process was stopped by SIGSTOP, or a job brought back to the foreground)
-// is told as continuing alone.
+// is told as continuing alone. A show continued in the background (bg) is told of continuing once more as
+// soon as its terminal has it in the foreground again, whether a SIGCONT comes with that or not (bash's fg
+// of a job that already runs sends none).
 typedef void (*sys_stop_listener)(bool stopping);
 // Adds a listener (once, however often it is added): told of stopping latest first, of continuing in the
 // order they were added.
@@ -45,6 +53,13 @@ void sys_set_data_folder(const char *folder);
 // errno set on failure. Only a regular file is opened: a folder gives EISDIR, anything else (a FIFO, a
 // device) SYS_ENOTREG, and nothing waits for a FIFO's writer.
 FILE *sys_open_data(const char *name, const char *mode);
+
+// A data file that could not be read whole (missing, empty, cut short, not of its form): the line, from a
+// printf format, goes to standard error once for each file however often it is read, and the show's data
+// counts as broken from then on.
+void sys_data_fault(const char *name, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// True once a data file was reported by sys_data_fault: what the show showed is not what its data should give.
+bool sys_data_broken(void);
 
 // The errno of a data file that is neither a regular file nor a folder; outside the system's own codes.
 enum { SYS_ENOTREG = 4096 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frame.h"
 #include "restart.h"
 #include "sys.h"
 #include "vid.h"
@@ -45,6 +46,7 @@ void vga_set_mode(int new_mode) {
     mode = new_mode;
   } else if (new_mode == VGA_MODE_TEXT) {
     if (mode == VGA_MODE_13H) restart_if_show_ends();  // the display stays up for the show's next run
+    if (mode == VGA_MODE_13H) frame_skip_lands_at_show_end();
     if (mode == VGA_MODE_13H) vid_close();
     mode = new_mode;
   }

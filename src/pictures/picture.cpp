@@ -15,17 +15,38 @@ uint8_t picture_buffer[PICTURE_BUFFER_BYTES];
 static uint8_t texture_storage[PICTURE_BUFFER_BYTES + TEXTURE_TAIL_BYTES];
 uint8_t *const texture_buffer = texture_storage;
 
+// The header of a picture that shows upright in its true colours: 320x200, 8-bit indices into a colour map
+// of 256 entries of 24 bits, uncompressed, no image ID, bottom row first. Only told, never obeyed: the bytes
+// are taken from their fixed offsets whatever it says.
+static bool picture_header(const uint8_t *h) {
+  auto u16 = [h](int at) { return h[at] | h[at + 1] << 8; };
+  return h[0] == 0 && h[1] == 1 && h[2] == 1 && u16(3) == 0 && u16(5) == 256 && h[7] == 24 && u16(12) == SCREEN_WIDTH &&
+         u16(14) == SCREEN_HEIGHT && h[16] == 8 && (h[17] & 0x3F) == 0;
+}
+
 void load_picture(const char *name, uint8_t *buffer) {
   FILE *f = sys_open_data(name, "rb");
   if (!f) {
     // Read as a file of no bytes: the buffer keeps what it held, and the show goes on.
-    std::fprintf(stderr, "mode13: cannot open %s: %s\n", name, sys_error_text(errno));
+    sys_data_fault(name, "mode13: cannot open %s: %s", name, sys_error_text(errno));
     return;
   }
-  std::fseek(f, PICTURE_HEADER_BYTES, SEEK_SET);
+  // The header is read past, as a seek to the colour map would go past it, so that what it says can be told.
+  uint8_t header[PICTURE_HEADER_BYTES];
+  size_t got = std::fread(header, 1, sizeof header, f);
   // A short file simply leaves the rest of the buffer as it was.
-  if (std::fread(buffer, 1, PICTURE_MAP_BYTES, f) == PICTURE_MAP_BYTES)
-    std::fread(buffer + PICTURE_MAP_BYTES, 1, PICTURE_PIXEL_BYTES, f);
+  size_t map = got == sizeof header ? std::fread(buffer, 1, PICTURE_MAP_BYTES, f) : 0;
+  size_t pixels = map == PICTURE_MAP_BYTES ? std::fread(buffer + PICTURE_MAP_BYTES, 1, PICTURE_PIXEL_BYTES, f) : 0;
+  size_t total = got + map + pixels;
+  const size_t whole = PICTURE_HEADER_BYTES + PICTURE_BUFFER_BYTES;
+  if (std::ferror(f))
+    sys_data_fault(name, "mode13: cannot read %s: %s", name, std::strerror(errno));
+  else if (total == 0)
+    sys_data_fault(name, "mode13: %s is empty", name);
+  else if (got == sizeof header && !picture_header(header))
+    sys_data_fault(name, "mode13: %s is not a 320x200 TGA picture of 256 colours", name);
+  else if (total < whole)
+    sys_data_fault(name, "mode13: %s is cut short: %zu of its %zu bytes", name, total, whole);
   std::fclose(f);
 }
 

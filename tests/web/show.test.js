@@ -188,12 +188,32 @@ describe('faults in the data', () => {
     await run.page.close();
     const native = nativeTrace([], altered['no-nut']);
     assert.equal(run.exitStatus, 1);
-    // Read twice: the picture, then the rotozoom's texture.
-    assert.deepEqual(native.stderr.trim().split('\n'), Array(2).fill('mode13: cannot open nut.tga: No such file or directory'));
+    // Read twice (the picture, then the rotozoom's texture), said once.
+    assert.deepEqual(native.stderr.trim().split('\n'), ['mode13: cannot open nut.tga: No such file or directory']);
     assert.deepEqual(run.stderr, native.stderr.trim().split('\n'));
     assert.match(run.line, /cannot open nut\.tga/);
     assert.equal(run.stdout.length, SHOW_LINES);
     assert.deepEqual(run.stdout, native.lines);
+  });
+});
+
+describe('URL options', () => {
+  // A link cannot send the page to fetch its data elsewhere: data= of another site is ignored with one
+  // console line, as is a volume that is no number, and the show plays from the page's own data/.
+  test('data= of another site and a bad volume are ignored with a line each; the show plays its own data', async () => {
+    const requested = [];
+    const run = await runShow(browser, server.url, 'fast=1&trace=1&data=//example.invalid/x&volume=abc', {
+      beforeStart: (page) => page.on('request', (r) => requested.push(r.url())),
+    });
+    await run.page.close();
+    assert.equal(run.exitStatus, 1);
+    assert.deepEqual(run.stderr, []);
+    assert.equal(run.stdout.length, SHOW_LINES);
+    assert.deepEqual(requested.filter((u) => !u.startsWith(server.url)), []);
+    assert.deepEqual(run.console.warning.filter((l) => l.startsWith('mode13: ')), [
+      "mode13: volume=abc is ignored: volume wants a whole number from 0 to 100",
+      "mode13: data=//example.invalid/x is ignored: data wants a folder on the page's own site (a path such as data/ or alt/data/)",
+    ]);
   });
 });
 

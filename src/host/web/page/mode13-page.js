@@ -3,18 +3,20 @@
 // the sound card, and the line for what the native program writes to standard error. The show itself is
 // mode13.js/mode13.wasm; its web host calls the functions of `web` below.
 //
-// URL options: fast=1 (the virtual clock, no sound, as --headless), trace=1 (the trace lines on the console),
-// benchmark=1, loop=1, mute=1, volume=N, data=FOLDER (the data files' folder, default data), frames=1 (a
-// hash of the canvas's pixels after each frame, for the tests). The address's fragment is a moment to start
-// at, as --start takes it: #t=12.5, #t=0:12.5 or a part's name, #rotozoom.
+// URL options (page-options.js): fast=1 (the virtual clock, no sound, as --headless), trace=1 (the trace
+// lines on the console), benchmark=1, loop=1, mute=1, volume=N, data=FOLDER (the data files' folder on the
+// page's own site, default data), frames=1 (a hash of the canvas's pixels after each frame, for the tests).
+// The address's fragment is a moment to start at, as --start takes it: #t=12.5, #t=0:12.5 or a part's name,
+// #rotozoom.
 
 import {createController, partAt} from './controller.js';
+import {readOptions} from './page-options.js';
 
 const DATA_FILES = ['piisi.s3m', 'pressent.tga', 'untitled.tga', 'nut.tga', 'griits.tga'];
 const RATE = 44100;
 const WIDTH = 320, HEIGHT = 200;
 
-const params = new URLSearchParams(location.search);
+const options = readOptions(location.href, (line) => console.warn(line));
 const stage = document.getElementById('stage');
 const screen = document.getElementById('screen');
 const startButton = document.getElementById('start');
@@ -29,7 +31,7 @@ hint.textContent = HINT;
 
 // What the tests read: the state, the exit status, the lines, the sound, the frames' hashes.
 const page = {state: 'waiting', exitStatus: null, stdout: [], stderr: [], sound: null, analyser: null,
-              audioContext: null, soundCalls: [], frames: params.get('frames') === '1' ? [] : null,
+              audioContext: null, soundCalls: [], frames: options.frames ? [] : null,
               parts: [], lengthMs: 0, status: null, links: []};
 window.mode13 = page;
 
@@ -202,7 +204,7 @@ function writeError(line) {
 function writeOut(line) {
   page.stdout.push(line);
   console.log(line);
-  if (params.get('benchmark') === '1') out.textContent += line + '\n';
+  if (options.benchmark) out.textContent += line + '\n';
 }
 
 // ---- The sound card: libopenmpt in an AudioWorklet (sound.js), when the browser gives us one ----
@@ -237,11 +239,9 @@ async function openSound() {
 const web = {
   option(name) {
     showStarted = true;  // the show's entry reads its options first: its key check comes after
-    const value = params.get(name);
-    if (value === null) return -1;
-    if (value === '' || value === 'true') return 1;
-    const n = parseInt(value, 10);
-    return Number.isFinite(n) ? n : 1;
+    const value = options[name];
+    if (value === null || value === undefined) return -1;
+    return typeof value === 'boolean' ? Number(value) : value;
   },
   screenOpen() {
     for (const o of overlays) if (o) o.shown = false;
@@ -370,7 +370,7 @@ const web = {
 // ---- Start ----
 
 async function fetchData() {
-  const folder = new URL((params.get('data') || 'data').replace(/\/?$/, '/'), location.href);
+  const folder = options.data;
   const files = await Promise.all(DATA_FILES.map(async (name) => {
     try {
       const response = await fetch(new URL(name, folder));
@@ -392,7 +392,7 @@ async function start() {
   addressPart = -1;
   page.state = 'loading';
   errors.textContent = '';
-  const fast = params.get('fast') === '1' || params.get('benchmark') === '1';
+  const fast = options.fast || options.benchmark;
   const [files] = await Promise.all([fetchData(), fast || page.sound ? null : openSound()]);
   moduleBytes = files.find(([name]) => name === 'piisi.s3m')[1];
   moduleLoaded = false;
