@@ -8,7 +8,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test test-ubsan test-tsan test-asan fuzz bench previews install uninstall package clean \
+.PHONY: all deps build run test test-ubsan test-tsan test-asan fuzz bench previews install uninstall package dist clean \
   web-deps web test-web test-web-sound
 
 all: build
@@ -102,9 +102,14 @@ install: build
 uninstall:
 	@DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P packaging/uninstall.cmake
 
-# The Debian package, $(BUILD)/mode13_<version>_amd64.deb.
+# The Debian package, $(BUILD)/mode13_<version>_amd64.deb. The umask is set because the modes of the
+# package's own parts are taken from the files cpack writes; with it, the same commit gives the same bytes.
 package: build
-	@cmake --build $(BUILD) --target package
+	@umask 022 && cmake --build $(BUILD) --target package
+
+# The source tarball, $(BUILD)/mode13-<version>.tar.gz: the last commit's tracked files.
+dist:
+	@packaging/dist.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-ubsan $(BUILD)-tsan $(BUILD)-asan $(BUILD)-fuzz

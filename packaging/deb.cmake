@@ -1,19 +1,42 @@
-# The Debian package, by CPack: the install rules' files under /usr, plus the package's own papers.
-# Included from the top-level CMakeLists after install.cmake.
-set(MODE13_RELEASE_DATE "Thu, 24 Dec 2026 12:00:00 +0000" CACHE STRING
-  "The release's date, as the package's changelog writes it")
-set(MODE13_MAINTAINER "mode13 developers <mode13@example.org>" CACHE STRING
-  "Who the Debian package names as its maintainer")
+# The Debian package, by CPack: the install rules' shared files under /usr, the program in /usr/games as
+# Debian has games, and the package's own papers. Included from the top-level CMakeLists after
+# install.cmake.
 
-configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${PACKAGING_OUT}/changelog @ONLY)
+# The changelog, made from NEWS.md.
+mode13_news_changelog(changelog "${MODE13_MAINTAINER}")
+# Written through a copy that changes the file only when its text does, so that it is compressed again
+# only then.
+file(WRITE ${PACKAGING_OUT}/changelog.new "${changelog}")
+configure_file(${PACKAGING_OUT}/changelog.new ${PACKAGING_OUT}/changelog COPYONLY)
 add_custom_command(OUTPUT ${PACKAGING_OUT}/changelog.gz
   COMMAND gzip -9 -n -k -f ${PACKAGING_OUT}/changelog
   DEPENDS ${PACKAGING_OUT}/changelog
   COMMENT "Compressing the package's changelog"
   VERBATIM)
 add_custom_target(deb_changelog ALL DEPENDS ${PACKAGING_OUT}/changelog.gz)
+
+# The copyright file in Debian's machine-readable form, with the licence's text from LICENSE (after its
+# title and copyright lines), each line indented by one space and an empty line written " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(FIND "${licence}" "Permission is hereby granted" start)
+if(start LESS 0)
+  message(FATAL_ERROR "LICENSE does not hold the MIT licence's text")
+endif()
+string(SUBSTRING "${licence}" ${start} -1 licence)
+string(STRIP "${licence}" licence)
+string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+string(REPLACE "\n" "\n " MODE13_LICENSE_TEXT " ${licence}")
+if(MODE13_HOMEPAGE)
+  set(MODE13_SOURCE "${MODE13_HOMEPAGE}")
+else()
+  set(MODE13_SOURCE "the source tarball mode13-${PROJECT_VERSION}.tar.gz, made by make dist from the project's git
+ repository")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PACKAGING_OUT}/copyright @ONLY)
+
 # In the .deb only, never in a plain install.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PACKAGING_OUT}/changelog.gz
+install(TARGETS mode13 RUNTIME DESTINATION games COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${PACKAGING_OUT}/copyright ${PACKAGING_OUT}/changelog.gz
   DESTINATION share/doc/mode13 COMPONENT deb EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
@@ -21,15 +44,17 @@ set(CPACK_PACKAGE_NAME mode13)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small 1990s VGA demo, rebuilt bit for bit")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# Both components: the plain install's files and the package's papers.
+# The shared files and the package's own: not the plain install's program component.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};mode13;Unspecified;/;${CMAKE_BINARY_DIR};mode13;deb;/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MODE13_MAINTAINER}")
-# Debian's games section is for programs in /usr/games; mode13 is installed in bin/ as everywhere else.
-set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+if(MODE13_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${MODE13_HOMEPAGE}")
+endif()
 # Depends: found by dpkg-shlibdeps from the libraries the program is linked with, and SDL2, which it loads
 # when a window or the sound card is wanted (SDL_TLSCleanup, the newest function it calls, came in 2.0.16).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -43,4 +68,11 @@ computed it.
 
 It plays in a sharp 4:3 window or in a terminal, runs headless for tests,
 and records itself to a video (ffmpeg is needed for that).")
+
+# The same commit gives the same package wherever and whenever it is built: every member's time is the
+# source's date (packaging/cpack-options.cmake), its members in name order (CPack sorts them), no build
+# path in the program (-ffile-prefix-map) or the papers, and the modes of its folders and parts fixed by
+# the umask that make package sets.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack-options.cmake.in ${PACKAGING_OUT}/cpack-options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PACKAGING_OUT}/cpack-options.cmake)
 include(CPack)

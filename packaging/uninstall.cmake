@@ -1,6 +1,6 @@
 # Removes every file that the last install wrote, as listed in its manifest (under $DESTDIR, as the install
-# was), then the data folder that only mode13 uses if it is left empty; shared folders (bin, the manual's,
-# the icon theme's) stay.
+# was), then the data and documentation folders that only mode13 uses if they are left empty; shared
+# folders (bin, the manual's, the icon theme's) stay.
 # Run as: DESTDIR=<as for the install> cmake -DMANIFEST=<build>/install_manifest.txt -P uninstall.cmake
 cmake_minimum_required(VERSION 3.22)
 if(NOT EXISTS "${MANIFEST}")
@@ -15,7 +15,7 @@ foreach(f IN LISTS installed)
     message(STATUS "Removed ${f}")
   endif()
   get_filename_component(folder "${f}" DIRECTORY)
-  if(folder MATCHES "/share/mode13$")
+  if(folder MATCHES "/share/(doc/)?mode13$")
     list(APPEND own_folders "${folder}")
   endif()
 endforeach()

@@ -1,13 +1,18 @@
 // mode13 installed like any program: where it finds its data, make install and uninstall, the Debian
-// package, and the manual page and desktop entry that come with them.
+// package and the source tarball, each the same bytes from the same commit, and the papers that come with
+// them (licence, manual page, desktop entry, metainfo, changelog).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <set>
+#include <thread>
 
 #include "data_places.h"
 #include "testkit.h"
@@ -29,10 +34,16 @@ std::set<std::string> files_under(const fs::path &root) {
   return found;
 }
 
-// The files an install puts under its prefix.
-std::set<std::string> installed_files(const std::string &prefix) {
-  std::set<std::string> f = {prefix + "bin/mode13", prefix + "share/man/man6/mode13.6.gz",
-                             prefix + "share/applications/mode13.desktop"};
+// The files an install puts under its prefix: the plain one's program in bin/ with the licence and the
+// news beside it, the Debian package's in games/ with its own papers.
+std::set<std::string> installed_files(const std::string &prefix, bool debian = false) {
+  std::set<std::string> f = {prefix + "share/man/man6/mode13.6.gz", prefix + "share/applications/mode13.desktop",
+                             prefix + "share/metainfo/" MODE13_APP_ID ".metainfo.xml",
+                             prefix + "share/icons/hicolor/scalable/apps/mode13.svg"};
+  if (debian)
+    f.insert({prefix + "games/mode13", prefix + "share/doc/mode13/copyright", prefix + "share/doc/mode13/changelog.gz"});
+  else
+    f.insert({prefix + "bin/mode13", prefix + "share/doc/mode13/LICENSE", prefix + "share/doc/mode13/NEWS.md"});
   for (const char *name : {"piisi.s3m", "pressent.tga", "untitled.tga", "nut.tga", "griits.tga"})
     f.insert(prefix + "share/mode13/" + name);
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
@@ -56,20 +67,75 @@ void plays_whole_show_from_elsewhere(const std::string &program) {
   EXPECT_EQ(lines_of(r.out).size(), 984u);
 }
 
-// The manual page has no mistake that man reports, and the desktop entry passes its validator.
-void manual_and_entry_are_clean(const fs::path &share) {
-  if (on_path("man")) {
-    run_result man = run_program({"man", "--warnings", "-l", (share / "man/man6/mode13.6.gz").string()}, "",
-                                 {"MANPAGER=cat", "MANWIDTH=80"});
+// A checking tool that scripts/install-deps.sh installs: its absence is a fault of the machine's set-up.
+bool have(const char *tool) {
+  if (on_path(tool)) return true;
+  ADD_FAILURE() << tool << " is missing: scripts/install-deps.sh installs it";
+  return false;
+}
+
+// The manual page has no mistake that man or mandoc reports, and the desktop entry and the metainfo pass
+// their validators.
+void papers_are_clean(const fs::path &share) {
+  const std::string manual = (share / "man/man6/mode13.6.gz").string();
+  if (have("man")) {
+    run_result man = run_program({"man", "--warnings", "-l", manual}, "", {"MANPAGER=cat", "MANWIDTH=80"});
     EXPECT_EQ(man.status, 0);
     EXPECT_EQ(man.err, "");
     EXPECT_NE(man.out.find("EXIT STATUS"), std::string::npos);
   }
-  if (on_path("desktop-file-validate")) {
+  if (have("mandoc")) {
+    run_result lint = run_program({"mandoc", "-Tlint", "-W", "warning", manual});
+    EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+    EXPECT_EQ(lint.out + lint.err, "");
+  }
+  if (have("desktop-file-validate")) {
     run_result v = run_program({"desktop-file-validate", (share / "applications/mode13.desktop").string()});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out + v.err, "");
   }
+  if (have("appstreamcli")) {
+    run_result v = run_program({"appstreamcli", "validate", "--pedantic", "--no-net", "--no-color",
+                                (share / "metainfo/" MODE13_APP_ID ".metainfo.xml").string()});
+    EXPECT_EQ(v.status, 0) << v.out << v.err;
+    EXPECT_EQ(lines_of(v.out).size(), 1u) << "no remark but the verdict:\n" << v.out;
+  }
+}
+
+// The text between the first line that begins with `from` and the next empty line.
+std::string paragraph(const std::string &text, const std::string &from) {
+  const size_t start = text.find("\n" + from);
+  if (start == std::string::npos) return "";
+  const size_t end = text.find("\n\n", start + 1);
+  return text.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+// The files under root (folders as "name/") that hold any of the texts.
+std::vector<std::string> files_holding(const fs::path &root, const std::vector<std::string> &texts) {
+  std::vector<std::string> found;
+  for (auto &e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    const std::vector<uint8_t> bytes = read_file(e.path().string());
+    const std::string content(bytes.begin(), bytes.end());
+    for (const std::string &t : texts)
+      if (!t.empty() && content.find(t) != std::string::npos) found.push_back(e.path().string() + " holds " + t);
+  }
+  return found;
+}
+
+// What a build or a checkout's own place is known by: none of it may end up in a file made for others.
+std::vector<std::string> local_names() {
+  std::vector<std::string> names = {MODE13_SOURCE_DIR, MODE13_BUILD_DIR};
+  const char *home = std::getenv("HOME");
+  if (home && std::string(home).size() > 1) names.push_back(std::string(home) + "/");
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0 && std::string(host).size() >= 4) names.push_back(host);
+  return names;
+}
+
+std::string sha256_of(const std::string &path) {
+  run_result r = run_program({"sha256sum", path});
+  return r.out.substr(0, r.out.find(' '));
 }
 
 // ---- where the data is found ----
@@ -192,7 +258,14 @@ TEST(CommandLine, ShortOptionsAreTheLongOnes) {
   run_result version = run_mode13({"--version"}), v = run_mode13({"-V"});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, version.out);
-  EXPECT_EQ(v.out, "mode13 " MODE13_VERSION "\n");
+  // GNU's form, the copyright as LICENSE has it.
+  std::string holder = paragraph(read_text(MODE13_SOURCE_DIR "/LICENSE"), "Copyright (c) ");
+  ASSERT_FALSE(holder.empty());
+  holder.replace(0, 13, "Copyright (C)");
+  EXPECT_EQ(v.out, "mode13 " MODE13_VERSION "\n" + holder +
+                       "\nLicense MIT: <https://opensource.org/license/mit>.\n"
+                       "This is free software: you are free to change and redistribute it.\n"
+                       "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 // ---- make install, make uninstall, make package ----
@@ -216,24 +289,26 @@ TEST(MakeInstall, PutsTheFilesUnderThePrefixAndUninstallTakesThemAway) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(files_under(dest), installed_files("usr/local/"));
   plays_whole_show_from_elsewhere((dest / "usr/local/bin/mode13").string());
-  manual_and_entry_are_clean(dest / "usr/local/share");
+  papers_are_clean(dest / "usr/local/share");
+  EXPECT_EQ(read_text((dest / "usr/local/share/doc/mode13/LICENSE").string()),
+            read_text(MODE13_SOURCE_DIR "/LICENSE"));
 
   r = make("uninstall", {"DESTDIR=" + dest.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(files_under(dest), std::set<std::string>{});
   EXPECT_FALSE(fs::exists(dest / "usr/local/share/mode13"));
+  EXPECT_FALSE(fs::exists(dest / "usr/local/share/doc/mode13"));
 }
 
-TEST(MakePackage, DebHoldsTheInstallUnderUsrAndPlaysUnpacked) {
-  if (!on_path("dpkg-deb") || !on_path("dpkg-shlibdeps")) GTEST_SKIP() << "dpkg-dev is not installed";
+TEST(MakePackage, DebHoldsTheInstallAndItsPapersAndPlaysUnpacked) {
+  if (!have("dpkg-deb") || !have("dpkg-shlibdeps") || !have("lintian")) return;
   const std::string deb = MODE13_BUILD_DIR "/mode13_" MODE13_VERSION "_amd64.deb";
   fs::remove(deb);
   run_result r = make("package");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(fs::exists(deb));
 
-  std::set<std::string> want = installed_files("usr/");
-  want.insert({"usr/share/doc/mode13/copyright", "usr/share/doc/mode13/changelog.gz"});
+  const std::set<std::string> want = installed_files("usr/", true);
   std::set<std::string> listed;
   for (const std::string &line : lines_of(run_program({"dpkg-deb", "--contents", deb}).out)) {
     std::string path = line.substr(line.rfind(' ') + 1);
@@ -241,23 +316,143 @@ TEST(MakePackage, DebHoldsTheInstallUnderUsrAndPlaysUnpacked) {
   }
   EXPECT_EQ(listed, want);
 
-  run_result control = run_program({"dpkg-deb", "--field", deb, "Depends", "Recommends"});
+  run_result control = run_program({"dpkg-deb", "--field", deb, "Depends", "Recommends", "Section"});
   EXPECT_NE(control.out.find("libopenmpt0"), std::string::npos) << control.out;
   EXPECT_NE(control.out.find("libsdl2"), std::string::npos) << control.out;
   EXPECT_NE(control.out.find("Recommends: ffmpeg"), std::string::npos) << control.out;
+  EXPECT_NE(control.out.find("Section: games"), std::string::npos) << control.out;
 
   const fs::path root = make_temp_dir();
   ASSERT_EQ(run_program({"dpkg-deb", "-x", deb, root.string()}).status, 0);
   EXPECT_EQ(files_under(root), want);
-  plays_whole_show_from_elsewhere((root / "usr/bin/mode13").string());
-  manual_and_entry_are_clean(root / "usr/share");
+  plays_whole_show_from_elsewhere((root / "usr/games/mode13").string());
+  papers_are_clean(root / "usr/share");
+  // The metainfo with what it names: the desktop entry as its launchable, the icon.
+  run_result tree = run_program({"appstreamcli", "validate-tree", "--pedantic", "--no-net", "--no-color", root});
+  EXPECT_EQ(tree.status, 0) << tree.out << tree.err;
+  EXPECT_EQ(lines_of(tree.out).size(), 1u) << tree.out;
+  EXPECT_EQ(files_holding(root, local_names()), std::vector<std::string>{});
 
-  if (!on_path("lintian")) GTEST_SKIP() << "lintian is not installed";
-  run_result lint = run_program({"lintian", deb});
+  // The copyright in Debian's machine-readable form, with the licence's whole text.
+  const std::string copyright = read_text((root / "usr/share/doc/mode13/copyright").string());
+  EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+  EXPECT_NE(copyright.find("\nUpstream-Name: mode13\n"), std::string::npos);
+  EXPECT_NE(copyright.find("\nSource: "), std::string::npos);
+  const std::string files = paragraph(copyright, "Files: *");
+  const std::string licence = read_text(MODE13_SOURCE_DIR "/LICENSE");
+  std::string holder = paragraph(licence, "Copyright (c) ");
+  EXPECT_NE(files.find("\nCopyright: " + holder.substr(14) + "\nLicense: MIT\n"), std::string::npos) << files;
+  std::string text = paragraph(copyright + "\n", "License: MIT\n ");
+  text = std::regex_replace(text.substr(text.find('\n') + 1), std::regex("(^|\n) \\.?"), "$1");
+  const std::string permission = licence.substr(licence.find("Permission is hereby granted"));
+  EXPECT_EQ(text + "\n", permission);
+
+  // The changelog as dpkg reads it: this version first, signed by the package's maintainer.
+  const std::string changelog = root.string() + "/changelog";
+  ASSERT_EQ(run_program({"sh", "-c", "gzip -dc \"$0\" >\"$1\"",
+                         (root / "usr/share/doc/mode13/changelog.gz").string(), changelog})
+                .status,
+            0);
+  run_result parsed = run_program({"dpkg-parsechangelog", "-l", changelog, "-S", "Version"});
+  EXPECT_EQ(parsed.out, MODE13_VERSION "\n") << parsed.err;
+  parsed = run_program({"dpkg-parsechangelog", "-l", changelog, "-S", "Maintainer"});
+  EXPECT_EQ(parsed.out, run_program({"dpkg-deb", "--field", deb, "Maintainer"}).out);
+
+  run_result lint = run_program({"lintian", "--pedantic", deb});
   for (const std::string &line : lines_of(lint.out)) {
     EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
-    if (line.rfind("W: ", 0) == 0) std::printf("lintian: %s\n", line.c_str());
+    EXPECT_NE(line.rfind("W: ", 0), 0u) << line;
   }
+
+  // Made again a second later by someone with another umask: the same bytes.
+  const std::string first = sha256_of(deb);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  fs::remove(deb);
+  r = run_program({"sh", "-c", "umask 077 && exec \"$@\"", "sh", "make", "-C", MODE13_SOURCE_DIR, "package",
+                   "BUILD=" MODE13_BUILD_DIR, "CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=" MODE13_BUILD_TYPE},
+                  "", {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL=", "TZ=Pacific/Kiritimati"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(sha256_of(deb), first);
+}
+
+// The project's web address, where it has one, is the package's home and the metainfo's, whose
+// screenshots are then the tree's own.
+TEST(MakePackage, AHomepageGivesTheMetainfoItsLinkAndScreenshots) {
+  const std::string build = make_temp_dir();
+  const std::vector<std::string> configure = {"cmake", "-S", MODE13_SOURCE_DIR, "-B", build,
+                                              "-DBUILD_TESTING=OFF", "-DMODE13_BENCH=OFF"};
+  std::vector<std::string> argv = configure;
+  argv.push_back("-DMODE13_HOMEPAGE=http://mode13.example.org/");
+  run_result r = run_program(argv);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("MODE13_HOMEPAGE is an https:// address"), std::string::npos) << r.err;
+
+  argv = configure;
+  argv.push_back("-DMODE13_HOMEPAGE=https://mode13.example.org/");
+  r = run_program(argv);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string metainfo = build + "/packaging/" MODE13_APP_ID ".metainfo.xml";
+  if (have("appstreamcli")) {
+    run_result v = run_program({"appstreamcli", "validate", "--pedantic", "--no-net", "--no-color", metainfo});
+    EXPECT_EQ(v.status, 0) << v.out << v.err;
+    EXPECT_EQ(lines_of(v.out).size(), 1u) << v.out;
+  }
+  const std::string text = read_text(metainfo);
+  EXPECT_NE(text.find("<url type=\"homepage\">https://mode13.example.org/</url>"), std::string::npos);
+  const std::regex image("<image type=\"source\" width=\"(\\d+)\" height=\"(\\d+)\">"
+                         "https://mode13\\.example\\.org/screenshots/([a-z-]+\\.png)</image>");
+  int shots = 0;
+  for (std::sregex_iterator m(text.begin(), text.end(), image), end; m != end; ++m, ++shots) {
+    const std::string file = MODE13_SOURCE_DIR "/packaging/screenshots/" + (*m)[3].str();
+    ASSERT_TRUE(fs::exists(file)) << file;
+    if (have("identify")) {
+      EXPECT_EQ(run_program({"identify", "-format", "%w %h", file}).out, (*m)[1].str() + " " + (*m)[2].str());
+    }
+  }
+  EXPECT_EQ(shots, 3);
+  EXPECT_NE(read_text(build + "/packaging/copyright").find("\nSource: https://mode13.example.org/\n"),
+            std::string::npos);
+}
+
+// ---- make dist ----
+
+TEST(MakeDist, TarballHoldsTheCommitAndIsTheSameBytesWhenMadeAgain) {
+  const run_result top = run_program({"git", "-C", MODE13_SOURCE_DIR, "rev-parse", "--show-toplevel"});
+  if (top.status != 0 || fs::equivalent(lines_of(top.out).at(0), MODE13_SOURCE_DIR) == false)
+    GTEST_SKIP() << "not a git checkout (a build from the source tarball)";
+  const std::string tarball = MODE13_BUILD_DIR "/mode13-" MODE13_VERSION ".tar.gz";
+  run_result r = make("dist");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(tarball + "\n"), std::string::npos) << r.out;
+
+  // The tracked files and the source's date, each dated the commit's time, owned by root.
+  const std::string epoch = lines_of(run_program({"git", "-C", MODE13_SOURCE_DIR, "log", "-1", "--format=%ct"}).out)[0];
+  std::set<std::string> want = {"mode13-" MODE13_VERSION "/packaging/source-date-epoch"};
+  for (const std::string &f :
+       lines_of(run_program({"git", "-C", MODE13_SOURCE_DIR, "ls-tree", "-r", "--name-only", "HEAD"}).out))
+    want.insert("mode13-" MODE13_VERSION "/" + f);
+  const std::string when = lines_of(run_program({"date", "-u", "-d", "@" + epoch, "+%Y-%m-%d %H:%M:%S"}).out)[0];
+  std::set<std::string> files;
+  for (const std::string &line :
+       lines_of(run_program({"tar", "-tvzf", tarball, "--full-time", "--numeric-owner"}, "", {"TZ=UTC"}).out)) {
+    EXPECT_NE(line.find(" 0/0 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" " + when + " "), std::string::npos) << line;
+    if (line[0] == '-') files.insert(line.substr(line.rfind(' ') + 1));
+  }
+  EXPECT_EQ(files, want);
+  const fs::path unpacked = make_temp_dir();
+  ASSERT_EQ(run_program({"tar", "-xzf", tarball, "-C", unpacked.string()}).status, 0);
+  EXPECT_EQ(read_text((unpacked / ("mode13-" MODE13_VERSION "/packaging/source-date-epoch")).string()), epoch + "\n");
+  EXPECT_EQ(files_holding(unpacked, local_names()), std::vector<std::string>{});
+
+  // Again a second later, with another umask and time zone: the same bytes.
+  const std::string first = sha256_of(tarball);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  r = run_program({"sh", "-c", "umask 077 && exec \"$@\"", "sh", "make", "-C", MODE13_SOURCE_DIR, "dist",
+                   "BUILD=" MODE13_BUILD_DIR},
+                  "", {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL=", "TZ=Pacific/Kiritimati"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(sha256_of(tarball), first);
 }
 
 }  // namespace

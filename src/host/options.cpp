@@ -272,7 +272,11 @@ void parse_command_line(int argc, char **argv) {
       std::fputs(usage, stdout);
       sys_exit(0);
     } else if (option(argc, argv, &i, "--version", nullptr) || option(argc, argv, &i, "-V", nullptr)) {
-      std::puts("mode13 " MODE13_VERSION);
+      std::fputs("mode13 " MODE13_VERSION "\nCopyright (C) " MODE13_COPYRIGHT "\n"
+                 "License MIT: <https://opensource.org/license/mit>.\n"
+                 "This is free software: you are free to change and redistribute it.\n"
+                 "There is NO WARRANTY, to the extent permitted by law.\n",
+                 stdout);
       sys_exit(0);
     } else if (option(argc, argv, &i, "--data", &v)) {
       host_opt.data_dir = file_value("--data", v);

@@ -1,10 +1,13 @@
 // mode13-icons OUTDIR SIZE...: the program's icon in the hicolor theme's layout,
-// OUTDIR/hicolor/SIZExSIZE/apps/mode13.png, made from the logo in the show's source.
+// OUTDIR/hicolor/SIZExSIZE/apps/mode13.png and OUTDIR/hicolor/scalable/apps/mode13.svg, made from the
+// logo in the show's source.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,14 +20,21 @@
 
 namespace {
 
-// A size written as plain digits, from 1 to 1024; 0 for anything else.
+// A size written as plain digits, from 16 to 1024; 0 for anything else.
 int parse_size(const char *text) {
   int v = 0;
   for (const char *p = text; *p; ++p) {
-    if (*p < '0' || *p > '9' || v > 1024) return 0;
+    if (*p < '0' || *p > '9' || v > preview::kIconMaxSize) return 0;
     v = v * 10 + (*p - '0');
   }
-  return v <= 1024 ? v : 0;
+  return v >= preview::kIconMinSize && v <= preview::kIconMaxSize ? v : 0;
+}
+
+void write_text(const std::filesystem::path &path, const std::string &text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace
@@ -34,7 +44,7 @@ int main(int argc, char **argv) {
     std::printf(
         "usage: mode13-icons OUTDIR SIZE...\n"
         "Writes the icon, made from the logo, as OUTDIR/hicolor/SIZExSIZE/apps/mode13.png\n"
-        "for each SIZE (1 to 1024 pixels).\n");
+        "for each SIZE (16 to 1024 pixels), and as OUTDIR/hicolor/scalable/apps/mode13.svg.\n");
     return 0;
   }
   std::vector<int> sizes;
@@ -55,6 +65,9 @@ int main(int argc, char **argv) {
       std::filesystem::create_directories(dir);
       preview::write_png((dir / "mode13.png").string(), preview::icon_image(*logo, size));
     }
+    const std::filesystem::path scalable = std::filesystem::path(argv[1]) / "hicolor" / "scalable" / "apps";
+    std::filesystem::create_directories(scalable);
+    write_text(scalable / "mode13.svg", preview::icon_svg(*logo));
   } catch (const std::exception &e) {
     std::fprintf(stderr, "mode13-icons: %s\n", e.what());
     return 1;

@@ -1,4 +1,4 @@
-// Writes 8-bit RGB images as PNG files through libpng.
+// Writes 8-bit RGB images, with or without an alpha channel, as PNG files through libpng.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,8 @@ namespace preview {
 
 struct Image {
   int width = 0, height = 0;
-  std::vector<uint8_t> rgb;  // width * height * 3 bytes, top row first
+  std::vector<uint8_t> rgb;    // width * height * 3 bytes, top row first
+  std::vector<uint8_t> alpha;  // empty for an opaque image, else width * height bytes (0 transparent)
 
   Image() = default;
   Image(int w, int h) : width(w), height(h), rgb(static_cast<size_t>(w) * h * 3, 0) {}
