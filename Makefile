@@ -8,7 +8,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test test-ubsan test-tsan test-asan fuzz bench previews install uninstall package dist clean \
+.PHONY: all deps build run test stress test-ubsan test-tsan test-asan fuzz bench previews install uninstall package dist clean \
   web-deps web test-web test-web-sound
 
 all: build
@@ -27,6 +27,11 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# The whole suite STRESS_RUNS times while every core also runs a busy loop: which tests failed in which run.
+STRESS_RUNS ?= 5
+stress: build
+	@BUILD=$(BUILD) JOBS=$(JOBS) scripts/stress-tests.sh $(STRESS_RUNS)
 
 # Every scene under the undefined-behaviour sanitizer.
 test-ubsan: deps

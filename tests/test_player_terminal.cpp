@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -71,21 +72,29 @@ class PlayerTerminal : public terminal_test {
 
 class TerminalQuitKey : public PlayerTerminal, public ::testing::WithParamInterface<const char *> {};
 
-// Mid-show, Escape (once nothing follows it) or q ends the show at once with status 0 and says nothing; the
-// terminal is as it was: main screen, cursor shown, cooked and echoing.
+// Mid-show (the plaid's tenth frame traced), Escape (once nothing follows it) or q ends the show at once with
+// status 0 and says nothing; the terminal is as it was: main screen, cursor shown, cooked and echoing.
 TEST_P(TerminalQuitKey, EndsTheShowAtOnceAndGivesTheTerminalBack) {
   start_show({"--display", "terminal", "--data", show_data_dir(), "--trace", dir + "/trace"});
   ASSERT_TRUE(wait_until([&] { return !trace().empty() && term.shows_picture(); }, 10000ms)) << screen();
-  keys({"NPage"});  // on to a scene, without waiting for the first picture's hold
-  ASSERT_TRUE(wait_until([&] { return trace().size() > 10 && term.shows_picture(); }, 10000ms)) << screen();
+  keys({"NPage", "NPage"});  // on to the plaid, without waiting for the first picture and the grey tunnel
+  ASSERT_TRUE(wait_until(
+      [&] {
+        std::vector<std::string> t = trace();
+        return std::any_of(t.begin(), t.end(), [](const std::string &l) { return l.rfind("wave_plaid 10 ", 0) == 0; });
+      },
+      10000ms))
+      << screen();
   keys({GetParam()});
   auto sent = test_clock::now();
-  ASSERT_TRUE(wait_until([&] { return status().has_value(); }, 3000ms));
+  ASSERT_TRUE(wait_until([&] { return status().has_value(); }, 5000ms)) << "the key went unanswered";
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(test_clock::now() - sent).count();
-  EXPECT_LE(took, 200) << "ms from the key to the end";
+  // A quit that waits for the scene's end comes 2.7 s after the key; at once, it is the Escape's 40 ms, a frame
+  // and the way out (under 100 ms idle, a few hundred on a machine whose every core is busy).
+  EXPECT_LE(took, 1000) << "ms from the key to the end";
   EXPECT_EQ(status(), 0);
   EXPECT_EQ(read_text(dir + "/err"), "");
-  ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(dir + "/stty"); }, 3000ms));
+  ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(dir + "/stty"); }, 5000ms));
   EXPECT_TRUE(cooked(read_text(dir + "/stty")));
   EXPECT_EQ(term.state(), "1 0") << "cursor shown, main screen";
 }
@@ -153,7 +162,7 @@ TEST_P(TypedKeys, NoneIsLeftForTheShell) {
   // The shell reads what comes next as it always does.
   type("echo next-ok");
   keys({"Enter"});
-  ASSERT_TRUE(wait_until([&] { return screen().find("\nnext-ok") != std::string::npos; }, 3000ms)) << screen();
+  ASSERT_TRUE(wait_until([&] { return screen().find("\nnext-ok") != std::string::npos; }, 5000ms)) << screen();
   EXPECT_EQ(screen().find("xyz"), std::string::npos) << screen();
 }
 
@@ -177,24 +186,24 @@ TEST_F(PlayerTerminal, AStatusLineAndTheHelpLieOverThePicture) {
               dir + "/frames", "--screenshot-dir", shots});
   ASSERT_TRUE(wait_until([&] { return trace().size() == 1 && term.shows_picture(); }, 10000ms)) << screen();
   keys({"Space"});
-  ASSERT_TRUE(wait_until([&] { return screen().find(" paused") != std::string::npos; }, 2000ms)) << screen();
+  ASSERT_TRUE(wait_until([&] { return screen().find(" paused") != std::string::npos; }, 5000ms)) << screen();
   keys({"s"});
   ASSERT_TRUE(
-      wait_until([&] { return screen().find("saved mode13-picture-pressent.png") != std::string::npos; }, 2000ms))
+      wait_until([&] { return screen().find("saved mode13-picture-pressent.png") != std::string::npos; }, 5000ms))
       << screen();
   EXPECT_EQ(read_file(shots + "/mode13-picture-pressent.png"), read_file(dir + "/frames/00000.png"));
-  ASSERT_TRUE(wait_until([&] { return screen().find("saved") == std::string::npos; }, 3000ms)) << "said for ever";
+  ASSERT_TRUE(wait_until([&] { return screen().find("saved") == std::string::npos; }, 5000ms)) << "said for ever";
   EXPECT_NE(screen().find(" paused"), std::string::npos);
   std::string before = screen(true);
   keys({"h"});
   ASSERT_TRUE(
-      wait_until([&] { return screen().find("next / previous picture or scene") != std::string::npos; }, 2000ms))
+      wait_until([&] { return screen().find("next / previous picture or scene") != std::string::npos; }, 5000ms))
       << screen();
   keys({"h"});
-  ASSERT_TRUE(wait_until([&] { return screen(true) == before; }, 2000ms)) << "the picture is not whole again";
+  ASSERT_TRUE(wait_until([&] { return screen(true) == before; }, 5000ms)) << "the picture is not whole again";
   EXPECT_EQ(trace().size(), 1u) << "not paused";
   keys({"q"});
-  ASSERT_TRUE(wait_until([&] { return status().has_value(); }, 3000ms));
+  ASSERT_TRUE(wait_until([&] { return status().has_value(); }, 5000ms));
   EXPECT_EQ(status(), 0);
 }
 

@@ -99,18 +99,18 @@ class PlayerWindow : public ::testing::Test {
     server.reset();
   }
 
-  // Starts the show in a window, tracing into dir/trace and writing its frames into dir/frames, and waits
-  // for its window.
+  // Starts the show in a window, tracing into dir/trace, and waits for its window. Only a test that reads
+  // the frames asks for them in dir/frames (--frames dir/frames among args): a PNG a frame is work and disk
+  // traffic on the show's own thread, which keeps a live show's frames late on a busy machine.
   void start(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
              const std::string &data = show_data_dir()) {
-    std::vector<std::string> all = {"--display", "window",       "--data",   data,
-                                    "--trace",   dir + "/trace", "--frames", dir + "/frames"};
+    std::vector<std::string> all = {"--display", "window", "--data", data, "--trace", dir + "/trace"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<std::string> e = env;
     e.push_back("DISPLAY=" + display);
     show = std::make_unique<live_run>(all, e);
     // By the first frame the window is the one it stays (a renderer may make it anew as it starts).
-    ASSERT_TRUE(wait_until([&] { return !show->trace_lines().empty() || show->exited(); }, 20000ms)) << show->err();
+    ASSERT_TRUE(wait_until([&] { return !show->trace_lines().empty() || show->exited(); }, 30000ms)) << show->err();
     ASSERT_TRUE(wait_until(
         [&] { return (window = find_shown_window(dpy, DefaultRootWindow(dpy), "mode13")) != 0 || show->exited(); },
         5000ms, 5ms))
@@ -175,20 +175,53 @@ class PlayerWindow : public ::testing::Test {
     property("_NET_WM_NAME", XInternAtom(dpy, "UTF8_STRING", False), &t);
     return t;
   }
+  // Waits for the title to say paused: from then on nothing more is shown, and the trace has the frame on
+  // the screen as its last line.
+  bool wait_paused(void) {
+    return wait_until([&] { return title() == "mode13 \u2014 paused" || show->exited(); }, 5000ms) &&
+           title() == "mode13 \u2014 paused";
+  }
 };
+
+const double PERIOD = 1000.0 / 70;
+
+// A scene's frames are due on one grid, a period apart from its first frame's due time; each is shown at
+// its due time or, on a busy machine, later. The grid's origin, as near as the frames of lines [from, to)
+// (frames k0, k0 + 1, ... of one scene) tell it: their least late one gives it, never earlier than it is.
+double grid_origin(const std::vector<trace_line> &t, size_t from, size_t to, int k0) {
+  double origin = INFINITY;
+  for (size_t i = from; i < to; i++) origin = std::min(origin, t[i].ms - double(k0 + int(i - from)) * PERIOD);
+  return origin;
+}
+
+// Frame k of the scene's number, as in "grey_tunnel 12"; -1 for a picture.
+int frame_number(const trace_line &l) {
+  size_t space = l.label.rfind(' ');
+  return l.label.rfind("picture ", 0) == 0 ? -1 : std::atoi(l.label.c_str() + space + 1);
+}
+
+// The line of the scene's first frame at or before line i.
+size_t scene_start(const std::vector<trace_line> &t, size_t i) {
+  std::string scene = t[i].label.substr(0, t[i].label.rfind(' '));
+  while (i > 0 && t[i - 1].label.rfind(scene + " ", 0) == 0) i--;
+  return i;
+}
 
 class QuitKey : public PlayerWindow, public ::testing::WithParamInterface<const char *> {};
 
-// Mid-show, Escape or q ends the show as closing the window does: at once, status 0, nothing said.
+// Mid-show (the plaid's tenth frame traced), Escape or q ends the show as closing the window does: at once,
+// status 0, nothing said.
 TEST_P(QuitKey, EndsTheShowAtOnce) {
   start({});
-  press({"Next"});  // on to a scene, without waiting for the first picture's hold
-  ASSERT_TRUE(wait_lines(11)) << show->err();
+  press({"Next", "Next"});  // on to the plaid, without waiting for the first picture and the grey tunnel
+  ASSERT_TRUE(show->wait_line("wave_plaid 10 ")) << show->err();
   press({GetParam()});
   auto pressed = test_clock::now();
-  ASSERT_TRUE(show->wait_exit(3000ms));
+  ASSERT_TRUE(show->wait_exit(5000ms)) << "the key went unanswered";
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(test_clock::now() - pressed).count();
-  EXPECT_LE(took, 200) << "ms from the key to the end";
+  // A quit that waits for the scene's end comes 2.7 s after the key; at once, it is a frame and the way out
+  // (under 100 ms idle, a few hundred on a machine whose every core is busy).
+  EXPECT_LE(took, 1000) << "ms from the key to the end";
   EXPECT_EQ(show->status(), 0);
   EXPECT_FALSE(show->signalled());
   EXPECT_EQ(show->err(), "");
@@ -218,29 +251,31 @@ TEST_F(PlayerWindow, APauseStopsTheClockAndTheSoundTogether) {
   start({}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
   ASSERT_TRUE(show->wait_line("grey_tunnel 20 ")) << show->err();
   press({"space"});
-  ASSERT_TRUE(wait_until([&] { return title() == "mode13 \u2014 paused"; }, 2000ms)) << title();
+  ASSERT_TRUE(wait_paused()) << title();
+  auto pause_began = test_clock::now();
   size_t paused_at = show->trace_lines().size();
   EXPECT_TRUE(stays_at(paused_at, 1000ms)) << "frames were shown during the pause";
   press({"space"});
+  double pause_ms = std::chrono::duration<double, std::milli>(test_clock::now() - pause_began).count();
   ASSERT_TRUE(show->wait_line("wave_plaid 0 ")) << show->err();
   EXPECT_EQ(title(), "mode13");
   press({"q"});
-  ASSERT_TRUE(show->wait_exit(3000ms));
+  ASSERT_TRUE(show->wait_exit(5000ms));
   EXPECT_EQ(show->status(), 0);
 
   std::vector<trace_line> t = lines();
   ASSERT_GT(t.size(), paused_at);
   ASSERT_GE(paused_at, 10u);
-  const double period = 1000.0 / 70;
-  // The frames before the pause lie on one grid a period apart, shown on time or a little late; the first
-  // after it is on the same grid. Measured from the least late of the last ten (not the last alone, which a
-  // busy machine may have shown a few ms late), it is on time: a pause counted as show time would put it a
-  // second off, a frame due at once on going on up to a period early.
-  double off_grid = -1e9;
-  for (size_t j = paused_at - 10; j < paused_at; j++)
-    off_grid = std::max(off_grid, t[paused_at].ms - t[j].ms - double(paused_at - j) * period);
-  EXPECT_NEAR(off_grid, 0, 3) << t[paused_at].label << ": the pause counted";
-  // The pacing script finds no frame late (a pause counted as show time would make one a second late).
+  // The first frame after the pause is on the grid of the grey tunnel's frames before it: its show time is its
+  // due time, or later by what the machine made it wait. A pause counted as show time puts it the pause's
+  // 1000 ms late; a frame due at once on going on comes up to a period early, which no wait makes it.
+  size_t first = scene_start(t, paused_at - 1);
+  ASSERT_EQ(frame_number(t[first]), 0) << t[first].label;
+  ASSERT_EQ(frame_number(t[paused_at]), int(paused_at - first)) << t[paused_at].label;
+  double off_grid = t[paused_at].ms - double(paused_at - first) * PERIOD - grid_origin(t, first, paused_at, 0);
+  EXPECT_GT(off_grid, -PERIOD / 2) << t[paused_at].label << ": due at once on going on";
+  EXPECT_LT(off_grid, 500) << t[paused_at].label << ": the pause counted as show time";
+  // The pacing script finds no frame a pause late (a pause counted as show time would make one a second late).
   if (on_path("python3")) {
     run_result p = run_program({"python3", std::string(MODE13_SOURCE_DIR) + "/scripts/pacing.py", dir + "/trace"});
     ASSERT_EQ(p.status, 0) << p.err;
@@ -250,15 +285,17 @@ TEST_F(PlayerWindow, APauseStopsTheClockAndTheSoundTogether) {
       int frames;
       double median, worst;
       if (s >> name >> frames >> median >> worst && name == "grey_tunnel") {
-        EXPECT_LT(worst, 3 * period) << p.out;
+        EXPECT_LT(worst, 500) << p.out;
       }
     }
   }
   // Leave out the silent blocks from the capture: what is left is libopenmpt's own render from the start,
   // sample for sample from where the card began it (a little way in, in step with the first picture), so
   // the music went on exactly where it stopped. (libopenmpt's rounding depends on how much it is asked for
-  // at a time, by less than 1e-6; the same music 5 ms away differs by a tenth on average.) A pause of a
-  // second is a run of silent blocks that long.
+  // at a time, by less than 1e-6; the same music 5 ms away differs by a tenth on average.) The pause is a
+  // run of silent blocks as long as it lasted, over a second: sound that did not pause has none, sound that
+  // did not go on with the picture a run longer than the pause (bounded at a quarter of a second over it).
+  // SDL's disk audio writes a block each period, later on a busy machine: fewer, so half a second at least.
   std::vector<std::vector<float>> heard = blocks_of(read_floats(audio));
   size_t longest = 0, run = 0;
   bool sounded = false;
@@ -272,9 +309,9 @@ TEST_F(PlayerWindow, APauseStopsTheClockAndTheSoundTogether) {
       longest = std::max(longest, ++run);
     }
   }
-  const size_t second = 44100 / BLOCK_FRAMES;
-  EXPECT_GE(longest, second * 8 / 10) << "no second of silence";
-  EXPECT_LE(longest, second * 15 / 10);
+  const double block_ms = 1000.0 * double(BLOCK_FRAMES) / 44100;
+  EXPECT_GE(longest, size_t(500 / block_ms)) << "no pause in the sound";
+  EXPECT_LE(longest, size_t((pause_ms + 250) / block_ms)) << "silent for longer than the " << pause_ms << " ms pause";
   ASSERT_GT(sound.size(), 2 * 44100u) << "less than a second of sound";
   std::vector<float> reference = reference_render(read_file(show_data_dir() + "/piisi.s3m"), 44100 * 10);
   auto alike = [](float a, float b) { return std::fabs(a - b) <= 1e-5f; };
@@ -298,13 +335,16 @@ TEST_F(PlayerWindow, StepsAndSeeksShowTheExactFrames) {
   press({"Next", "Next"});  // to wave_plaid, quickly
   ASSERT_TRUE(show->wait_line("wave_plaid 30 ")) << show->err();
   press({"space"});
-  ASSERT_TRUE(wait_until([&] { return title() == "mode13 \u2014 paused"; }, 2000ms));
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(wait_paused()) << title();
   std::vector<trace_line> t = lines();
   size_t n = t.size();
-  int k = std::atoi(t.back().label.substr(11).c_str());
+  int k = frame_number(t.back());
   ASSERT_EQ(t.back().label.rfind("wave_plaid ", 0), 0u) << t.back().label;
+  size_t first = scene_start(t, n - 1);
+  ASSERT_EQ(frame_number(t[first]), 0) << t[first].label;
+  double origin = grid_origin(t, first, n, 0);
 
+  // Three steps from the frame the pause holds: each the next frame, and no other.
   press({"period", "period", "period"});
   ASSERT_TRUE(wait_lines(n + 3));
   EXPECT_TRUE(stays_at(n + 3, 200ms));
@@ -314,9 +354,13 @@ TEST_F(PlayerWindow, StepsAndSeeksShowTheExactFrames) {
     EXPECT_EQ(l.label, "wave_plaid " + std::to_string(k + i));
     ASSERT_NE(headless_of(data, l.label), nullptr);
     EXPECT_EQ(l.sums, headless_of(data, l.label)->sums) << l.label;
-    // A step's show time is its frame's due time; the frame it steps from was shown a little late perhaps.
-    double apart = l.ms - t[n - 2 + size_t(i)].ms;
-    EXPECT_NEAR(apart, 1000.0 / 70, i == 1 ? 5.0 : 0.01) << l.label;
+    // A step's show time is its frame's due time, exactly. Stamped with the paused frame's time, or shown
+    // when a period passed, it is a period off the scene's grid; on it, the least late frame before the
+    // pause puts it at most a few ms early.
+    EXPECT_NEAR(l.ms - double(k + i) * PERIOD - origin, 0, PERIOD / 2) << l.label;
+    if (i > 1) {
+      EXPECT_NEAR(l.ms - t[n - 2 + size_t(i)].ms, PERIOD, 0.01) << l.label;
+    }
   }
   press({"comma"});
   ASSERT_TRUE(wait_lines(n + 4));
@@ -355,15 +399,16 @@ TEST_F(PlayerWindow, StepsAndSeeksShowTheExactFrames) {
   EXPECT_EQ(t[n + 6].sums, headless(data)[0].sums);
   EXPECT_TRUE(stays_at(n + 7, 200ms)) << "still paused";
   press({"q"});
-  ASSERT_TRUE(show->wait_exit(3000ms));
+  ASSERT_TRUE(show->wait_exit(5000ms));
   EXPECT_EQ(show->status(), 0);
   EXPECT_EQ(show->err(), "");
 }
 
 // --loop: the running order again and again from its first picture, each run exactly the first; here with a
-// first picture that cannot be read, so that each run shows what its buffer held at the start: zeros. PgDn
-// takes each run to its last picture quickly, and the scenes run at twice their pace. q ends it all, with
-// status 4 for the frames written of a show whose data was broken.
+// first picture that cannot be read, so that each run shows what its buffer held at the start: zeros. PgDn,
+// paused, takes each run to its last picture a part at a time (unpaused, a part that ends as a key comes
+// would make one key too many), and the scenes run at twice their pace. q ends it all, with status 4 for
+// the frames written of a show whose data was broken.
 TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
   std::string data = make_temp_dir();
   write_test_pictures(data);
@@ -380,20 +425,29 @@ TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
   for (int run = 1; run <= 2; run++) {
     SCOPED_TRACE("run " + std::to_string(run));
     ASSERT_TRUE(wait_until([&] { return runs_begun() == run; }, 10000ms)) << show->err();
-    size_t first = lines().size() - 1;
+    // The run's first line, however far the run has gone since.
+    size_t first = 0;
+    for (int seen = 0; first < lines().size(); first++)
+      if (lines()[first].label == "picture pressent.tga" && ++seen == run) break;
     ASSERT_TRUE(wait_lines(first + 30));  // the picture and grey_tunnel's first frames, unbroken
     std::vector<trace_line> t = lines();
     for (size_t i = 0; i < 30; i++) {
       EXPECT_EQ(t[first + i].label, once[i].label);
       EXPECT_EQ(t[first + i].sums, once[i].sums) << t[first + i].label;
     }
-    // Nine parts on, the last picture, and its hold.
-    press({"Next", "Next", "Next", "Next", "Next", "Next", "Next", "Next", "Next"});
-    ASSERT_TRUE(wait_until([&] { return shown("picture griits.tga") == run; }, 5000ms)) << show->err();
+    press({"space"});
+    ASSERT_TRUE(wait_paused()) << title();
+    for (int part = 0; part < 10 && lines().back().label != "picture griits.tga"; part++) {
+      size_t n = lines().size();
+      press({"Next"});
+      ASSERT_TRUE(wait_lines(n + 1)) << show->err();
+    }
+    ASSERT_EQ(lines().back().label, "picture griits.tga");
+    press({"space"});  // its hold, and the next run
   }
   ASSERT_TRUE(wait_until([&] { return runs_begun() == 3; }, 10000ms));
   press({"q"});
-  ASSERT_TRUE(show->wait_exit(3000ms));
+  ASSERT_TRUE(show->wait_exit(5000ms));
   EXPECT_EQ(show->status(), 4);
 }
 
@@ -401,13 +455,13 @@ TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
 // could not); the figures (i) lie over the picture on the screen, and in no PNG or trace line.
 TEST_F(PlayerWindow, AScreenshotIsTheFramesPngAndTheOverlayIsOnlyOnTheScreen) {
   const std::string shots = dir + "/shots";
-  start({"--screenshot-dir", shots});
+  start({"--screenshot-dir", shots, "--frames", dir + "/frames"});
   press({"Next", "Next", "Next"});
   ASSERT_TRUE(show->wait_line("picture untitled.tga")) << show->err();  // held for 2 s
   size_t line = show->trace_lines().size() - 1;
   press({"i", "s"});
   const std::string shot = shots + "/mode13-picture-untitled.png";
-  ASSERT_TRUE(wait_until([&] { return title() == "mode13 \u2014 saved mode13-picture-untitled.png"; }, 2000ms))
+  ASSERT_TRUE(wait_until([&] { return title() == "mode13 \u2014 saved mode13-picture-untitled.png"; }, 5000ms))
       << title();
   ASSERT_EQ(show->trace_lines().size(), line + 1) << "the hold ended before the screenshot";
   EXPECT_EQ(read_file(shot), read_file(frame_path(line))) << "not the --frames PNG of that frame";
@@ -458,11 +512,11 @@ TEST_F(PlayerWindow, AScreenshotIsTheFramesPngAndTheOverlayIsOnlyOnTheScreen) {
         std::string t = title();
         return t.rfind("mode13 \u2014 cannot save mode13-", 0) == 0 && t.find(": Not a directory") != std::string::npos;
       },
-      2000ms))
+      5000ms))
       << title();
 
   press({"q"});
-  ASSERT_TRUE(show->wait_exit(3000ms));
+  ASSERT_TRUE(show->wait_exit(5000ms));
   EXPECT_EQ(show->status(), 0);
 }
 
@@ -480,17 +534,19 @@ TEST_F(PlayerWindow, ThePointerHidesAfterASecondWithoutMotion) {
   };
   for (int x : {600, 620}) {
     SCOPED_TRACE(x);
+    // Taken before the motion, however late the test sees it: a pointer hidden after its second cannot go
+    // sooner than this plus 1000 ms, one hidden at once or at the next frame goes within a few.
+    auto before_motion = test_clock::now();
     ASSERT_EQ(run_program({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x), "400"}, "",
                           {"DISPLAY=" + display})
                   .status,
               0);
-    auto moved = test_clock::now();
-    ASSERT_TRUE(wait_until(pointer_seen, 2000ms)) << "not shown on motion";
-    ASSERT_TRUE(wait_until([&] { return !pointer_seen(); }, 3000ms)) << "not hidden";
-    EXPECT_GE(test_clock::now() - moved, 900ms) << "hidden before a second";
+    ASSERT_TRUE(wait_until(pointer_seen, 5000ms)) << "not shown on motion";
+    ASSERT_TRUE(wait_until([&] { return !pointer_seen(); }, 5000ms)) << "not hidden";
+    EXPECT_GE(test_clock::now() - before_motion, 1000ms) << "hidden before a second";
   }
   press({"q"});
-  ASSERT_TRUE(show->wait_exit(3000ms));
+  ASSERT_TRUE(show->wait_exit(5000ms));
 }
 #endif
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -194,6 +195,7 @@ void end_shows(const std::vector<ending_case> &cases) {
   for (size_t i = 0; i < cases.size(); i++)
     runs.push_back(
         std::make_unique<show_run>(std::vector<std::string>{"--display", "none", "--data", show_data_dir()}));
+  std::vector<size_t> at_signal(cases.size());
   std::vector<std::thread> signallers;
   for (size_t i = 0; i < cases.size(); i++)
     signallers.emplace_back([&, i] {
@@ -203,6 +205,7 @@ void end_shows(const std::vector<ending_case> &cases) {
       else
         wait_for([&] { return fs::exists(run.trace); }, 10000ms);
       kill(run.pid, cases[i].sig);
+      at_signal[i] = run.lines().size();
     });
   for (auto &t : signallers) t.join();
   for (size_t i = 0; i < cases.size(); i++) {
@@ -212,12 +215,9 @@ void end_shows(const std::vector<ending_case> &cases) {
     EXPECT_EQ(run.killed_by, 0) << "killed, without its way out";
     EXPECT_EQ(run.exit_code, 128 + cases[i].sig);
     EXPECT_EQ(run.stderr_text(), "");
-    size_t n = run.lines().size();
-    if (*cases[i].when) {
-      EXPECT_LE(n, 14u) << "ended at its next frame";
-    } else {
-      EXPECT_LE(n, 1u) << "ended by the first picture";
-    }
+    // Counted in frames from the signal, not in time: a show that ends only with its scene or its hold shows
+    // dozens more (70 a second); one that ends at its next frame or tick, at most the one it was showing.
+    EXPECT_LE(run.lines().size(), at_signal[i] + 1) << "frames shown after the signal";
   }
 }
 
@@ -419,15 +419,17 @@ const std::vector<std::string> &virtual_trace(int fps) {
 }
 
 // A live trace against the headless one: how far each frame's show time is from its due time (counted
-// from the first picture), and how many scene frames came under 5 ms after the one before (a burst).
+// from the first picture), and the longest burst: scene frames one after another, each under 5 ms after the
+// one before.
 struct pace {
   size_t compared = 0;
   double most_late = 0, most_early = 0;
   std::string latest, mismatch;
-  int bursts = 0;
+  int longest_burst = 0;
 };
 pace against_virtual(const std::vector<std::string> &live, const std::vector<std::string> &due) {
   pace p;
+  int burst = 0;
   double origin = live.empty() ? 0 : label_and_ms(live[0]).second;
   for (size_t i = 0; i < live.size() && i < due.size(); i++) {
     auto [label, ms] = label_and_ms(live[i]);
@@ -442,7 +444,9 @@ pace against_virtual(const std::vector<std::string> &live, const std::vector<std
       p.latest = label;
     }
     p.most_early = std::min(p.most_early, late);
-    if (i > 0 && label.rfind("picture ", 0) != 0 && ms - label_and_ms(live[i - 1]).second < 5) p.bursts++;
+    bool in_burst = i > 0 && label.rfind("picture ", 0) != 0 && ms - label_and_ms(live[i - 1]).second < 5;
+    burst = in_burst ? burst + 1 : 0;
+    p.longest_burst = std::max(p.longest_burst, burst);
     p.compared++;
   }
   return p;
@@ -490,9 +494,15 @@ TEST(StopAndContinue, TheShowClockStandsStillWhileStopped) {
     EXPECT_EQ(run.stderr_text(), "");
     pace p = against_virtual(run.lines(), due);
     EXPECT_GE(p.compared, 86u) << p.mismatch;
-    EXPECT_LT(p.most_late, 250) << "frame " << p.latest << ": the stop counted as show time";
+    // A stop counted as show time puts the frames after it at least 500 ms late (its 1500 ms, less the hold's
+    // 1000 ms it may have begun in); a busy machine shows some tens of ms late, rarely more.
+    EXPECT_LT(p.most_late, 400) << "frame " << p.latest << ": the stop counted as show time";
+    // A hold that ran on through the stop ends early by what was left of it (most of its second); no wait
+    // makes a frame early, so only the stamps' rounding is allowed for.
     EXPECT_GT(p.most_early, -3);
-    EXPECT_LE(p.bursts, 5);
+    // A stop counted as show time also catches up the rest of the scene in one burst (60 frames after
+    // grey_tunnel 20); a late wake-up on a busy machine, a frame or a few.
+    EXPECT_LE(p.longest_burst, 15);
   }
 }
 
@@ -641,7 +651,9 @@ TEST_F(InTerminal, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   pace p = against_virtual(lines, virtual_trace(140));
   EXPECT_EQ(p.compared, lines.size()) << p.mismatch;
   EXPECT_GE(p.compared, 86u);
-  EXPECT_LT(p.most_late, 250) << "frame " << p.latest << ": the stop counted as show time";
+  // A stop counted as show time puts the frames after it at least 500 ms late (its 1500 ms and more, less the
+  // hold's 1000 ms it began in); a busy machine shows some tens of ms late, rarely more.
+  EXPECT_LT(p.most_late, 400) << "frame " << p.latest << ": the stop counted as show time";
 }
 
 // Continued in the background (bg), the show plays on without drawing over the shell or taking its

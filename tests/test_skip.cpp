@@ -225,6 +225,52 @@ TEST_F(RunningOrder, AHoldStandsStillAndTheFramesAfterItKeepTheirTimes) {
   EXPECT_LE(took, 340 + 25 * 4.0);
 }
 
+struct late_hold_case {
+  const char *name;
+  bool paced;
+  std::vector<std::string> shown;  // the whole run
+};
+
+void PrintTo(const late_hold_case &c, std::ostream *os) { *os << c.name; }
+
+class LateHold : public RunningOrder, public ::testing::WithParamInterface<late_hold_case> {};
+
+// A hold begun 25 ms after a 1 was due, as a pause on a busy machine is: nothing more is shown while it
+// lasts, not even a 2 and a 3, already due (nor an unpaced show's next frame, due at once); after it they
+// come at once, and the rest keep their times.
+TEST_P(LateHold, ShowsNothingMoreWhileItLasts) {
+  const late_hold_case &c = GetParam();
+  clock_init(false, 100.0, c.paced);
+  int ticks = -1;
+  size_t at_hold = 0, at_end = 0;
+  after_frame = [&](const std::string &label) {
+    if (label != "a 1" || ticks >= 0) return;
+    fake_now += 25;
+    clock_hold(true);
+    ticks = 0;
+    at_hold = shown.size();
+  };
+  on_idle = [&] {
+    if (ticks < 0 || ticks == 25 || ++ticks != 25) return;
+    at_end = shown.size();
+    clock_hold(false);
+  };
+  run();
+  EXPECT_EQ(ticks, 25) << "the hold never waited";
+  EXPECT_EQ(at_end, at_hold) << "shown while held: " << (at_end > at_hold ? shown[at_hold] : "");
+  EXPECT_EQ(shown, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paces, LateHold,
+    ::testing::Values(late_hold_case{"paced", true, unbroken_but({"a 2@120", "a 3@130"}, {"a 2@135", "a 3@135"})},
+                      late_hold_case{"unpaced",
+                                     false,
+                                     {"picture p.tga@0", "a 0@100", "a 1@100", "a 2@125", "a 3@125", "a 4@125",
+                                      "a 5@125", "a 6@125", "a 7@125", "a 8@125", "a 9@125", "picture q.tga@125",
+                                      "b 0@225", "b 1@225", "b 2@225", "b 3@225", "b 4@225"}}),
+    [](const ::testing::TestParamInfo<late_hold_case> &i) { return std::string(i.param.name); });
+
 // A step while held: the next frame is shown at once at its own time, and the one after it waits for the
 // hold to end.
 TEST_F(RunningOrder, AStepWhileHeldShowsTheNextFrameAtOnce) {

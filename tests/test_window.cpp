@@ -211,10 +211,13 @@ TEST_P(WindowLook, PictureHoldShowsEveryPixelInItsColourAtTheMonitorsShape) {
   args.insert(args.end(), c.args.begin(), c.args.end());
   std::vector<std::string> env = c.env;
   env.push_back(server->env());
-  // The frames looked for come from a headless run of the same show alongside: a PNG of every frame would
-  // hold the unpaced window up for half a second. The traces' checksums show that they are the frames shown.
-  traced_run show(args, env, false);
+  // The frames looked for come from a headless run of the same show, made first: a PNG of every frame would
+  // hold the unpaced window up for half a second, and a reference made alongside may, on a busy machine,
+  // still be writing a frame when the hold it is to be seen in is over. The traces' checksums show that they
+  // are the frames shown.
   traced_run reference({"--headless", "--data", data}, {});
+  ASSERT_EQ(reference.run.finish().status, 1);
+  traced_run show(args, env, false);
   live_run &run = show.run;
   auto sums = [](const std::string &line) {
     std::istringstream words(line);
@@ -326,7 +329,9 @@ TEST_P(WindowLeave, EndsAtOnceAndCleanly) {
   } else {
     press_close_button(server->dpy, w);
   }
-  // The show has more than 4 s to go: ending well before that is ending at once (the time is printed).
+  size_t at_leaving = run.trace_lines().size();
+  // A show that plays on after the viewer left has 13 s to go; one that ends at once takes tens of ms (the
+  // time is printed), a few hundred on a machine whose every core is busy.
   ASSERT_TRUE(run.wait_exit(3000ms)) << "still running";
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(test_clock::now() - start).count();
   std::printf("%s: ended %lld ms after\n", c.label, static_cast<long long>(took));
@@ -336,7 +341,7 @@ TEST_P(WindowLeave, EndsAtOnceAndCleanly) {
   if (server->dpy) {
     EXPECT_EQ(server->show_window(), 0u) << "the window is still there";
   }
-  EXPECT_LT(run.trace_lines().size(), 4u);
+  EXPECT_LE(run.trace_lines().size(), at_leaving + 1) << "frames shown after the viewer left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, WindowLeave,
@@ -361,6 +366,10 @@ TEST_F(WindowTest, SceneFrameOnScreenIsTheTracesFrame) {
       },
       30000ms));
   if (run.exited()) GTEST_SKIP() << "this show has no scenes yet";
+  int compared = 0, wrong = 0;
+  std::string where;
+  // On a busy machine the window may draw a frame late, or the test read the screen late; a window that never
+  // shows the traced frame is wrong at every one of ten.
   bool checked = false;
   for (int attempt = 0; attempt < 10 && !checked; attempt++) {
     size_t seen = run.trace_lines().size();
@@ -372,25 +381,21 @@ TEST_F(WindowTest, SceneFrameOnScreenIsTheTracesFrame) {
     ASSERT_TRUE(show.wait_frame(lines.size() - 1, &frame));
     Window w = server->show_window();
     ASSERT_NE(w, 0u);
-    int compared = 0, wrong = 0;
-    std::string where;
     wait_until(
         [&] {
           size_t before = run.trace_lines().size();
           geometry win = window_geometry(server->dpy, w);
           screen_shot shot(server->dpy);
           if (before != lines.size() || run.trace_lines().size() != lines.size()) return true;  // next frame
+          compared++;
           where.clear();
           wrong = wrong_centres(shot, picture_rect(win, 4, 3), frame, &where);
-          compared++;
           return checked = wrong == 0;
         },
         5000ms, 10ms);
-    // Read in time and never right: the frame did not reach the screen during its 250 ms.
-    EXPECT_TRUE(checked || compared == 0) << wrong << " wrong:" << where;
-    if (compared) break;
   }
-  EXPECT_TRUE(checked) << "never caught a frame on its own";
+  EXPECT_TRUE(checked) << "never caught a frame on the screen in its 250 ms; read " << compared
+                       << " times, last " << wrong << " wrong:" << where;
   run.signal(SIGTERM);
   ASSERT_TRUE(run.wait_exit(3000ms));
   EXPECT_EQ(run.status(), 143);

@@ -81,9 +81,9 @@ static bool shown_any;
 static uint8_t shown_pixels[VGA_PIXELS], shown_dac[VGA_DAC_BYTES];
 
 static bool paused;           // the viewer paused
-static bool held;             // the clock and the sound stand still for the pause
+static bool held;             // the clock and the sound stand still for the pause: what the viewer is told
 static bool hold_at_present;  // paused while a finished frame waited for its time: held once it is shown
-static bool in_present;
+static bool in_frame;         // the frame listeners are being told of the frame just shown
 static bool skip_pending;     // a skip runs (or comes after a restart): its end moves the music
 static bool restart_pending;  // a restart was asked for
 static bool music_behind;     // the show time moved while held: the music follows when it goes on
@@ -146,7 +146,7 @@ static void figures(char *out, size_t size) {
   else
     std::snprintf(sound, sizeof sound, "volume %d %%", volume);
   std::snprintf(out, size, "%s | %.2f of %.2f s | %d fps, %.1f ms late | %s%s", label, std::max(0.0, shown_ms) / 1000.0,
-                show_length_ms / 1000.0, rate, late, sound, paused ? " | paused" : "");
+                show_length_ms / 1000.0, rate, late, sound, held ? " | paused" : "");
 }
 
 static void publish(void) {
@@ -155,7 +155,8 @@ static void publish(void) {
   if (!message.empty() && monotonic_ms() < message_until)
     std::snprintf(s.message, sizeof s.message, "%s", message.c_str());
   s.help = help_on;
-  s.paused = paused;
+  // Paused once nothing more is shown: a frame computed ahead may still come first (see pause_show).
+  s.paused = held;
   s.muted = muted;
   s.shown_ms = shown_any ? shown_ms : -1;
   overlay_publish(s);
@@ -187,7 +188,7 @@ static void pause_show(void) {
   paused = true;
   // A frame computed ahead is shown first, at its time, so that after the pause the next one is due one
   // period after it goes on, as it would have been.
-  if (in_present || !vid_frame_is_waiting())
+  if (in_frame || !vid_frame_is_waiting())
     hold_now();
   else
     hold_at_present = true;
@@ -387,6 +388,12 @@ static void on_frame(const char *, const uint8_t *pixels, const uint8_t *dac, do
   recent.erase(std::remove_if(recent.begin(), recent.end(), old), recent.end());
   // The frame a skip lands on is not late however far it jumped.
   if (!after_skip && !held) recent.push_back({now, std::max(0.0, ms - due)});
+  // Keys are acted on once every listener has the frame (the trace has its line, the screenshot its pixels):
+  // a pause or a screenshot is then of this frame, and the trace is whole when the pause is shown.
+  if (hold_at_present) hold_now();
+  in_frame = true;
+  take_commands();
+  in_frame = false;
   publish();
 }
 
@@ -395,13 +402,7 @@ static void on_frame(const char *, const uint8_t *pixels, const uint8_t *dac, do
 static bool player_open(void) { return display->open(); }
 static void player_close(void) { display->close(); }
 
-static void player_present(const uint8_t *pixels, const uint8_t *dac) {
-  display->present(pixels, dac);
-  if (hold_at_present) hold_now();
-  in_present = true;
-  take_commands();
-  in_present = false;
-}
+static void player_present(const uint8_t *pixels, const uint8_t *dac) { display->present(pixels, dac); }
 
 // Paused, the show's thread stays here with the display kept alive, until the viewer goes on, steps or seeks.
 static void player_idle(void) {

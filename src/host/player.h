@@ -1,6 +1,7 @@
 // The player around the show: what a viewer's keys do (quit, pause, step, seek, loop, volume, screenshot,
 // the figures and the key help). The show's code never sees any of it: the keys reach the host's displays,
-// which hand them over as commands, and the show's thread acts on them in the displays' idle and present.
+// which hand them over as commands, and the show's thread acts on them in the displays' idle and after each
+// frame it shows.
 #pragma once
 #include <cstdint>
 
@@ -27,7 +28,7 @@ enum player_command {
   PLAYER_SEEK_TO,  // to a show time (player_seek_to)
 };
 
-// Hands a command to the show's thread, which acts on it at its next idle or present; safe from any thread.
+// Hands a command to the show's thread, which acts on it at its next idle or shown frame; safe from any thread.
 void player_push(player_command command);
 // A seek to show time ms (a click on a seek bar), as a command; safe from any thread.
 void player_seek_to(double ms);

@@ -27,6 +27,7 @@
   F(SDL_GetWindowFlags)             \
   F(SDL_GetWindowSurface)           \
   F(SDL_GetWindowWMInfo)            \
+  F(SDL_HasEvents)                  \
   F(SDL_HideWindow)                 \
   F(SDL_InitSubSystem)              \
   F(SDL_LockSurface)                \
@@ -89,6 +90,7 @@ bool sdl_load(const char **why);
 #define SDL_GetWindowFlags sdl_lib.SDL_GetWindowFlags
 #define SDL_GetWindowSurface sdl_lib.SDL_GetWindowSurface
 #define SDL_GetWindowWMInfo sdl_lib.SDL_GetWindowWMInfo
+#define SDL_HasEvents sdl_lib.SDL_HasEvents
 #define SDL_HideWindow sdl_lib.SDL_HideWindow
 #define SDL_InitSubSystem sdl_lib.SDL_InitSubSystem
 #define SDL_LockSurface sdl_lib.SDL_LockSurface

@@ -96,6 +96,7 @@ static void silent_log(void *, int, SDL_LogPriority, const char *) {}
 static XID x11_window;
 static Display *x11_display;
 static int (*x11_sync)(Display *, Bool);
+static int (*x11_pending)(Display *);
 static Atom (*x11_intern_atom)(Display *, const char *, Bool);
 static int (*x11_change_property)(Display *, Window, Atom, Atom, int, int, const unsigned char *, int);
 
@@ -136,6 +137,7 @@ static void guard_x11(void) {
   if (set_error) set_error(on_x11_error);
   if (set_lost) set_lost(on_x11_lost);
   x11_sync = reinterpret_cast<int (*)(Display *, Bool)>(dlsym(xlib, "XSync"));
+  x11_pending = reinterpret_cast<int (*)(Display *)>(dlsym(xlib, "XPending"));
   x11_intern_atom = reinterpret_cast<Atom (*)(Display *, const char *, Bool)>(dlsym(xlib, "XInternAtom"));
   x11_change_property = reinterpret_cast<int (*)(Display *, Window, Atom, Atom, int, int, const unsigned char *, int)>(
       dlsym(xlib, "XChangeProperty"));
@@ -157,6 +159,7 @@ static void x11_set_title(const char *utf8) {
 static void settle_x11(void) {
   if (x11_sync && x11_display) x11_sync(x11_display, False);
   x11_sync = nullptr;
+  x11_pending = nullptr;
   x11_display = nullptr;
   x11_window = 0;
 }
@@ -628,9 +631,21 @@ static int connection_fd(void) {
   return -1;
 }
 
+// An event is already read but not yet handled, where a wait on the connection would not see it: in SDL's
+// queue (one that handling an event put there, after the mark that ends SDL_PollEvent's round), or in Xlib's
+// (read from the connection while a request was sent, which Xlib does whenever the server has something to
+// say as it writes). XPending sends what is buffered and reads what has come: none left, the connection
+// shows the next one.
+static bool events_unhandled(void) {
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+#ifdef SDL_VIDEO_DRIVER_X11
+  if (x11_display && x11_pending && x11_pending(x11_display) > 0) return true;
+#endif
+  return false;
+}
+
 // Until a frame or the close is handed over, the window system has something to say, or the pointer is due
-// to go. Every event already read is out of Xlib's queue by now (SDL_PollEvent returned none), so the
-// connection shows any new one.
+// to go. No event is left unhandled by now (events_unhandled), so the connection shows any new one.
 static void wait_for_work(void) {
   int timeout = 250;  // a look now and then, whatever happens
   if (pointer_shown) {
@@ -684,7 +699,7 @@ static void window_run(void) {
     while (SDL_PollEvent(&e)) handle_event(e, &redraw);
     bool new_frame = false;
     pthread_mutex_lock(&slot_lock);
-    if (!stop_asked && slot_frames == drawn && !redraw) {
+    if (!stop_asked && slot_frames == drawn && !redraw && !events_unhandled()) {
       if (wake_fd >= 0 && connection_fd() >= 0) {
         pthread_mutex_unlock(&slot_lock);
         wait_for_work();

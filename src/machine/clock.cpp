@@ -64,19 +64,20 @@ static void on_stop(bool stopping) {
 }
 
 // Sleeps until show time target_ms, waking at least every few ms so that the display stays responsive; a
-// held clock sleeps until it is let go. False if a skip began meanwhile.
+// held clock sleeps until it is let go, even for a target it has reached (a frame already late when the
+// viewer paused stays unshown: the pause holds the frame on the screen). False if a skip began meanwhile.
 static bool sleep_until(double target_ms) {
   for (;;) {
     sys_poll();
     if (on_schedule) return false;
-    // What a held clock has reached is due now: only what lies beyond it waits for the hold to end.
-    if (held && target_ms <= since_start_ms()) return true;
     vid_idle();
     if (on_schedule) return false;
-    double now = since_start_ms();
-    double left = target_ms - now;
-    if (left <= 0) return true;
-    if (held) left = 4.0;
+    double left = target_ms - since_start_ms();
+    if (held) {
+      left = 4.0;
+    } else if (left <= 0) {
+      return true;
+    }
     source->sleep_until_ms(seen_at + (left > 4.0 ? 4.0 : left));
   }
 }
