@@ -407,8 +407,8 @@ TEST_F(PlayerWindow, StepsAndSeeksShowTheExactFrames) {
 // --loop: the running order again and again from its first picture, each run exactly the first; here with a
 // first picture that cannot be read, so that each run shows what its buffer held at the start: zeros. PgDn,
 // paused, takes each run to its last picture a part at a time (unpaused, a part that ends as a key comes
-// would make one key too many), and the scenes run at twice their pace. q ends it all, with status 4 for
-// the frames written of a show whose data was broken.
+// would make one key too many), and the scenes run at twice their pace. q ends it all with status 0 (no
+// --frames here, which would make it 4 for a show whose data was broken).
 TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
   std::string data = make_temp_dir();
   write_test_pictures(data);
@@ -448,7 +448,7 @@ TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
   ASSERT_TRUE(wait_until([&] { return runs_begun() == 3; }, 10000ms));
   press({"q"});
   ASSERT_TRUE(show->wait_exit(5000ms));
-  EXPECT_EQ(show->status(), 4);
+  EXPECT_EQ(show->status(), 0);
 }
 
 // s saves the frame on the screen as the very PNG --frames wrote for it, and the title says so (or why it
