@@ -21,7 +21,7 @@ static bool pull_open(int) { return true; }
 static void pull_start(void) {}
 static void pull_stop(void) {}
 static int pull_close(void) { return SOUND_OK; }
-static const sound_device pull_device = {pull_open, pull_start, pull_stop, pull_close, nullptr, nullptr};
+static const sound_device pull_device = {pull_open, pull_start, pull_stop, pull_close, nullptr, nullptr, false};
 
 static bool parse_seconds(const char *text, double &out) {
   char *end = nullptr;

@@ -122,6 +122,9 @@ TEST(CommandLine, NumbersAndPairsAreTakenOnlyAsWritten) {
       "mode13: --record-size wants an even WIDTHxHEIGHT from 320x200 to 7680x4320, not '%s' (see mode13 --help)\n";
   const char *const size_alone =
       "mode13: --record-size is the frame size of an .mp4 recording: it needs --record FILE.mp4 (see mode13 --help)\n";
+  const char *const rate_err = "mode13: --record-fps wants a number from 1 to 1000, not '%s' (see mode13 --help)\n";
+  const char *const rate_alone =
+      "mode13: --record-fps is the frame rate of a recording: it needs --record FILE (see mode13 --help)\n";
   struct {
     std::vector<std::string> args;
     const char *format;  // %s: the value
@@ -136,6 +139,9 @@ TEST(CommandLine, NumbersAndPairsAreTakenOnlyAsWritten) {
       {{"--record-size", "640x480 ", "--record", "a.mp4"}, size_err, "640x480 "},
       {{"--record-size", "640x480"}, size_alone, ""},
       {{"--record-size", "640x480", "--record", "a.mkv"}, size_alone, ""},
+      {{"--record-fps", "60.5x", "--record", "a.mp4"}, rate_err, "60.5x"},
+      {{"--record-fps", "0", "--record", "a.mp4"}, rate_err, "0"},
+      {{"--record-fps", "60"}, rate_alone, ""},
   };
   for (const auto &c : cases) {
     std::vector<std::string> args = {"--headless"};

@@ -31,7 +31,7 @@ static std::string after(const std::vector<std::string> &args, const std::string
 }
 
 static std::vector<std::string> args_for(bool mp4, int w, int h, double fps, const std::string &out) {
-  record_settings s = {nullptr, nullptr, fps, w, h, 0, 0};
+  record_settings s = {nullptr, nullptr, fps, w, h, 0, 0, fps};
   return ffmpeg_arguments(&s, mp4, out);
 }
 
@@ -40,31 +40,22 @@ TEST(RecFfmpegArgs, FiltersFramerateAndCodecFollowTheSettings) {
     bool mp4;
     int w, h;
     double fps;
-    const char *filter, *codec, *framerate;
+    const char *filter, *codec, *framerate, *input_format, *input_size;
   };
+  // An .mp4's frames come scaled and in YUV (rec_yuv.h), at the frame size; an .mkv's as the show's RGB.
   const form_case cases[] = {
-      {false, 1280, 960, 70, "setsar=5/6", "ffv1", "70"},
-      {true, 1280, 960, 70,
-       "scale=1280:800:flags=neighbor,scale=1280:960:flags=bilinear,pad=1280:960:0:0:black,setsar=1", "libx264", "70"},
-      // Wider than 4:3: black at the sides, and the whole multiple limited by the width.
-      {true, 1920, 1080, 60,
-       "scale=1280:800:flags=neighbor,scale=1440:1080:flags=bilinear,pad=1920:1080:240:0:black,setsar=1", "libx264",
-       "60"},
-      // The 4:3 picture of 644 is 483 high: made even, then centred.
-      {true, 644, 490, 59.94,
-       "scale=640:400:flags=neighbor,scale=644:482:flags=bilinear,pad=644:490:0:4:black,setsar=1", "libx264", "59.94"},
-      // Too small for a whole multiple: the nearest step stays at the native size.
-      {true, 320, 200, 70.0863,
-       "scale=320:200:flags=neighbor,scale=266:200:flags=bilinear,pad=320:200:27:0:black,setsar=1", "libx264",
-       "70.0863"},
+      {false, 1280, 960, 70, "setsar=5/6", "ffv1", "70", "bgr0", "320x200"},
+      {true, 1280, 960, 70, "setsar=1", "libx264", "70", "yuv420p", "1280x960"},
+      {true, 1920, 1080, 59.94, "setsar=1", "libx264", "59.94", "yuv420p", "1920x1080"},
+      {false, 644, 490, 70.0863, "setsar=5/6", "ffv1", "70.0863", "bgr0", "320x200"},
   };
-  // An .mp4 goes to YUV only after the scaling, with the BT.709 matrix at limited range.
-  const std::string to_bt709 = ",format=rgb24,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p";
   for (const form_case &c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.mp4 ? " mp4" : " mkv"));
     auto a = args_for(c.mp4, c.w, c.h, c.fps, "out");
     EXPECT_EQ(a.front(), "ffmpeg");
-    EXPECT_EQ(after(a, "-vf"), c.filter + (c.mp4 ? to_bt709 : ""));
+    EXPECT_EQ(after(a, "-vf"), c.filter);
+    EXPECT_EQ(after(a, "-pix_fmt"), c.input_format);
+    EXPECT_EQ(after(a, "-s"), c.input_size);
     EXPECT_EQ(after(a, "-c:v"), c.codec);
     EXPECT_EQ(after(a, "-framerate"), c.framerate);
     // The output's container is named, never guessed: the file ffmpeg writes has a temporary name.
@@ -76,17 +67,20 @@ TEST(RecFfmpegArgs, FiltersFramerateAndCodecFollowTheSettings) {
 }
 
 // Players take an untagged .mp4 for BT.601 or BT.709 as they guess from its size; the tags settle it. The
-// .mkv is RGB and stays exactly as it was: its bytes are the show's frames.
-TEST(RecFfmpegArgs, Mp4IsTaggedBt709AndMkvStaysRgb) {
+// .mkv is RGB, its bytes the show's frames, and says the same primaries and transfer.
+TEST(RecFfmpegArgs, Mp4IsTaggedBt709AndMkvIsTaggedRgbWithItsPrimaries) {
   auto mp4 = args_for(true, 1280, 960, 70, "out");
   EXPECT_EQ(after(mp4, "-color_primaries"), "bt709");
   EXPECT_EQ(after(mp4, "-color_trc"), "bt709");
   EXPECT_EQ(after(mp4, "-colorspace"), "bt709");
   EXPECT_EQ(after(mp4, "-color_range"), "tv");
   auto mkv = args_for(false, 1280, 960, 70, "out");
-  EXPECT_EQ(values_of(mkv, "-pix_fmt"), (std::vector<std::string>{"rgb24", "bgr0"}));
-  for (const char *option : {"-color_primaries", "-color_trc", "-colorspace", "-color_range"})
-    EXPECT_EQ(std::count(mkv.begin(), mkv.end(), option), 0) << option;
+  EXPECT_EQ(values_of(mp4, "-pix_fmt"), (std::vector<std::string>{"yuv420p", "yuv420p"}));
+  EXPECT_EQ(values_of(mkv, "-pix_fmt"), (std::vector<std::string>{"bgr0", "bgr0"}));
+  EXPECT_EQ(after(mkv, "-color_primaries"), "bt709");
+  EXPECT_EQ(after(mkv, "-color_trc"), "bt709");
+  EXPECT_EQ(after(mkv, "-colorspace"), "rgb");
+  EXPECT_EQ(after(mkv, "-color_range"), "pc");
 }
 
 TEST(RecFfmpegArgs, InputsAreThePipesTheEncoderIsGiven) {

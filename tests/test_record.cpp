@@ -121,6 +121,34 @@ TEST_F(Recording, SoundtrackIsTheKitsRenderFromShowTimeZero) {
   EXPECT_GT(correlation(heard.data(), mixed.data(), n), 0.99);
 }
 
+// At a rate of its own, frame j of the video is the frame on the screen at j tenths of a second: the last
+// one shown at or before then. The soundtrack stays as long as the show.
+TEST_F(Recording, AtARateOfItsOwnEachFrameIsTheOneOnTheScreenAtItsTime) {
+  run_result made = recorded_run("rate"), decoded = recorded_run("rate-decoded");
+  ASSERT_EQ(made.status, 0) << made.err;
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_EQ(fs::file_size(dir + "/rate.rgb"), 190 * FRAME_BYTES) << "not 10 frames a second of 19 s";
+  double seconds;
+  probe(dir + "/rate.mkv", nullptr, &seconds);
+  EXPECT_NEAR(seconds, 19.0, 0.1);
+  std::vector<uint8_t> text = read_file(trace);
+  auto lines = lines_of(std::string(text.begin(), text.end()));
+  std::vector<double> shown_at;
+  for (const auto &line : lines) shown_at.push_back(std::stod(line.substr(line.rfind(' ') + 1)));
+  std::ifstream video_frames(dir + "/rate.rgb", std::ios::binary);
+  // In holds, on the first frames of scenes and within them, where a tenth of a second is 7 frames of 70.
+  for (int j : {0, 9, 10, 11, 25, 33, 40, 77, 100, 150, 189}) {
+    size_t line = 0;
+    while (line + 1 < shown_at.size() && shown_at[line + 1] <= j * 100.0 + 1e-6) line++;
+    std::vector<uint8_t> frame(FRAME_BYTES);
+    video_frames.seekg(std::streamoff(j) * std::streamoff(FRAME_BYTES));
+    ASSERT_TRUE(video_frames.read(reinterpret_cast<char *>(frame.data()), std::streamsize(FRAME_BYTES))) << j;
+    char name[32];
+    std::snprintf(name, sizeof name, "/%05zu.png", line);
+    EXPECT_TRUE(read_png_rgb(frames + name) == frame) << "video frame " << j << ", trace line " << line;
+  }
+}
+
 TEST_F(Recording, IsTheSameFileEveryTime) {
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_TRUE(read_file(dir + "/again.mkv") == read_file(video));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ahead.h"
 #include "cpu.h"
 #include "display/screen.h"
 #include "display/tables.h"
@@ -19,22 +20,31 @@
 #include "scenes/scene_wave_bands.h"
 #include "scenes/scene_wave_plaid.h"
 
-// Every way the show's code can run here: each vector path this processor has, at 1, 2 and all threads.
+// Every way the show's code can run here: each vector path this processor has, at 1, 2 and all threads,
+// each frame's rows shared out or (a scene's frames in turn) whole frames drawn ahead on the threads.
 struct run_config {
   cpu_path path;
   int threads;
+  bool whole_frames;
 };
 static std::vector<run_config> run_configs(void) {
   std::vector<run_config> configs;
   for (cpu_path path : {CPU_PORTABLE, CPU_AVX2}) {
     if (!cpu_use_path(path)) continue;
     for (int threads : {1, 2, cpu_cores()})
-      if (threads != 2 || cpu_cores() > 2) configs.push_back({path, threads});
+      if (threads != 2 || cpu_cores() > 2)
+        for (bool whole : {false, true})
+          if (!whole || threads > 1) configs.push_back({path, threads, whole});
   }
   return configs;
 }
 static std::string config_name(const run_config &c) {
-  return std::string(cpu_path_name(c.path)) + " path, " + std::to_string(c.threads) + " threads";
+  return std::string(cpu_path_name(c.path)) + " path, " + std::to_string(c.threads) + " threads" +
+         (c.whole_frames ? ", whole frames" : "");
+}
+static void use_threads(const run_config &c) {
+  rows_set_threads(c.whole_frames ? 1 : c.threads);
+  ahead_set_threads(c.whole_frames ? c.threads : 1);
 }
 
 // Where two frames first differ, or "" when they are the same.
@@ -86,6 +96,7 @@ class SceneReference : public ::testing::TestWithParam<scene_case> {
   static void restore_defaults(void) {
     cpu_use_path(CPU_AVX2) || cpu_use_path(CPU_PORTABLE);
     rows_set_threads(1);
+    ahead_set_threads(1);
   }
 };
 
@@ -94,7 +105,7 @@ TEST(SceneReferenceTables, TablesMatchTheReference) {
   for (const run_config &config : run_configs()) {
     SCOPED_TRACE(config_name(config));
     cpu_use_path(config.path);
-    rows_set_threads(config.threads);
+    use_threads(config);
     std::memset(wave_table, 0x5A, sizeof wave_table);
     std::memset(tunnel_table, 0x5A, sizeof tunnel_table);
     precompute_tables();
@@ -116,11 +127,14 @@ TEST_P(SceneReference, EveryFrameMatchesTheReference) {
   }
   for (const run_config &config : run_configs()) {
     cpu_use_path(config.path);
-    rows_set_threads(config.threads);
+    use_threads(config);
     for (int k = 0; k < c.frames; k++) {
       // Whatever the last frame left is overwritten: a pixel the fast code never writes shows as this.
       std::memset(frame_buffer, 0xA5 ^ k, SCREEN_PIXELS);
-      c.draw(k);
+      if (config.whole_frames)
+        frame_draw(c.draw, k, c.frames);
+      else
+        c.draw(k);
       std::string diff = first_difference(frame_buffer, &want[size_t(k) * SCREEN_PIXELS]);
       ASSERT_EQ(diff, "") << c.name << " frame " << k << ", " << config_name(config);
     }

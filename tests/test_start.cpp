@@ -1,6 +1,9 @@
 // --start: the show begins at a moment, in every mode, with the frames an unbroken run shows from there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +106,10 @@ TEST(Start, WavIsTheWholeShowsFromThatFrame) {
   const size_t header = 58, first = 210 * 630 * 8;  // frame 210 (3.000 s) of 70 a second, 630 stereo floats each
   ASSERT_EQ(from.size(), all.size() - first);
   EXPECT_TRUE(std::equal(from.begin() + header, from.end(), all.begin() + header + first));
+  // Its header counts the samples it holds, not the whole show's.
+  uint32_t data_bytes = 0;
+  std::memcpy(&data_bytes, from.data() + header - 4, 4);
+  EXPECT_EQ(data_bytes, from.size() - header);
 }
 
 // On the real clock's schedule a frame's due time, a sum of frame periods, can lie a hair past the moment it

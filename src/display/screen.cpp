@@ -2,8 +2,6 @@
 
 #include "vga.h"
 
-uint8_t *const frame_buffer = vga_memory;
-
 void set_video_mode(int mode) { vga_set_mode(mode & 0xFF); }
 
 void set_dac_entry(int index, int red, int green, int blue) {

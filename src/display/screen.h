@@ -2,11 +2,13 @@
 #pragma once
 #include <cstdint>
 
+#include "vga.h"
+
 enum { SCREEN_WIDTH = 320, SCREEN_HEIGHT = 200, SCREEN_PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT };
 enum { MODE_TEXT = 0x03, MODE_320X200X256 = 0x13 };
 
-// The visible screen: pixel (x, y) is byte y*320 + x; a store shows at once.
-extern uint8_t *const frame_buffer;
+// The visible screen is frame_buffer, the machine's video memory as the calling thread reaches it (vga.h):
+// pixel (x, y) is byte y*320 + x; a store shows at once.
 
 // The four-ramp palettes the scenes load: colour A on entries 0..127, colour B on 128..255.
 enum ramp_variant { RAMP_GREY, RAMP_RED_GREEN, RAMP_GREY_BLUE };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ahead.h"
 #include "cpu.h"
 #include "display/screen.h"
 #include "display/tables.h"
@@ -22,10 +23,6 @@
 enum { MAX_REPEAT = 1000, BENCH_SCENES = 6 };
 static const double WARM_UP_MS = 100;
 
-// The rotozoom's angles as the show steps them, so that it draws by frame number like the others.
-static float rotozoom_angles[ROTOZOOM_FRAMES];
-static void draw_rotozoom_k(int k) { draw_rotozoom_frame(rotozoom_angles[k]); }
-
 struct bench_scene {
   const char *name;
   int frames;
@@ -37,12 +34,16 @@ static const bench_scene scenes[BENCH_SCENES] = {
     {"flag_plasma", FLAG_PLASMA_FRAMES, draw_flag_plasma_frame},
     {"warp_tunnel", WARP_TUNNEL_FRAMES, draw_warp_tunnel_frame},
     {"wave_bands", WAVE_BANDS_FRAMES, draw_wave_bands_frame},
-    {"rotozoom", ROTOZOOM_FRAMES, draw_rotozoom_k},
+    {"rotozoom", ROTOZOOM_FRAMES, draw_rotozoom_frame_number},
 };
 
-// One thread count's figures: ms for the tables, for each scene's frames and for all of them, per run.
+// One way of computing's figures: ms for the tables, for each scene's frames and for all of them, per run.
+// On more than one thread either each frame's rows are shared out (the tables' too), as a paced show with
+// --threads draws them, or whole frames are drawn on the threads at once, as a headless show, a recording
+// and an unpaced show draw them (the tables, made before any frame, on one thread).
 struct bench_times {
   int threads;
+  bool whole_frames;
   double tables[MAX_REPEAT], scene[BENCH_SCENES][MAX_REPEAT], show[MAX_REPEAT];
 };
 
@@ -56,7 +57,8 @@ static double best_of(const double *values, int n) { return *std::min_element(va
 
 // Run r computes what the show computes, in its order: the tables, then every frame of every scene.
 static void measure(bench_times *times, int r) {
-  rows_set_threads(times->threads);
+  rows_set_threads(times->whole_frames ? 1 : times->threads);
+  ahead_set_threads(times->whole_frames ? times->threads : 1);
   {
     double start = monotonic_ms();
     precompute_tables();
@@ -64,7 +66,10 @@ static void measure(bench_times *times, int r) {
     times->tables[r] = at - start;
     times->show[r] = 0;
     for (int s = 0; s < BENCH_SCENES; s++) {
-      for (int k = 0; k < scenes[s].frames; k++) scenes[s].draw(k);
+      if (times->whole_frames)
+        for (int k = 0; k < scenes[s].frames; k++) frame_draw(scenes[s].draw, k, scenes[s].frames);
+      else
+        for (int k = 0; k < scenes[s].frames; k++) scenes[s].draw(k);
       double end = monotonic_ms();
       times->scene[s][r] = end - at;
       times->show[r] += end - at;
@@ -112,7 +117,10 @@ static void print_table(const char *processor, const bench_times *runs, int n_ru
   add("%-12s %6s", "", "");
   for (int t = 0; t < n_runs; t++) {
     char head[64];
-    std::snprintf(head, sizeof head, "%d thread%s", runs[t].threads, runs[t].threads == 1 ? "" : "s");
+    std::snprintf(head, sizeof head, "%d thread%s%s", runs[t].threads, runs[t].threads == 1 ? "" : "s",
+                  runs[t].threads == 1   ? ""
+                  : runs[t].whole_frames ? ", whole frames"
+                                         : ", rows shared");
     add("   %-37s", head);
   }
   end_line();
@@ -157,8 +165,9 @@ static void print_json(const char *processor, const bench_times *runs, int n_run
               cpu_path_name(cpu_vector_path()), repeat, SHOW_SCENE_FRAMES);
   for (int t = 0; t < n_runs; t++) {
     const bench_times &r = runs[t];
-    std::printf("%s{\"threads\": %d, \"tables_ms\": {\"median\": %.4f, \"best\": %.4f}, ", t ? ", " : "", r.threads,
-                median_of(r.tables, repeat), best_of(r.tables, repeat));
+    std::printf("%s{\"threads\": %d, \"whole_frames\": %s, \"tables_ms\": {\"median\": %.4f, \"best\": %.4f}, ",
+                t ? ", " : "", r.threads, r.whole_frames ? "true" : "false", median_of(r.tables, repeat),
+                best_of(r.tables, repeat));
     std::printf("\"all_frames_ms\": {\"median\": %.4f, \"best\": %.4f}, \"scenes\": [", median_of(r.show, repeat),
                 best_of(r.show, repeat));
     for (int s = 0; s < BENCH_SCENES; s++) {
@@ -176,14 +185,15 @@ static void print_json(const char *processor, const bench_times *runs, int n_run
 }
 
 int benchmark_run(void) {
-  float a = 0.0f;
-  for (int k = 0; k < ROTOZOOM_FRAMES; k++, a = rotozoom_next_angle(a)) rotozoom_angles[k] = a;
   const int repeat = host_opt.repeat;
-  // Large enough for a run at one thread and one at N; static, for MAX_REPEAT runs of each.
-  static bench_times runs[2];
+  // One thread, then N with the rows shared out and N with whole frames; static, for MAX_REPEAT runs of each.
+  static bench_times runs[3];
   int n_runs = 0;
-  runs[n_runs++].threads = 1;
-  if (host_opt.threads > 1) runs[n_runs++].threads = host_opt.threads;
+  runs[n_runs++] = {1, false, {}, {}, {}};
+  if (host_opt.threads > 1) {
+    runs[n_runs++] = {host_opt.threads, false, {}, {}, {}};
+    runs[n_runs++] = {host_opt.threads, true, {}, {}, {}};
+  }
   // Each thread count's runs follow one another, after untimed runs of at least WARM_UP_MS. Processors
   // that have been idle for a while come back slow (on this kind of shared, virtual machine a run at 15
   // threads just after a 50 ms pause took two to three times as long, all through, as the next ones), so

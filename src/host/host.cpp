@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ahead.h"
 #include "clock.h"
 #include "data_places.h"
 #include "display.h"
@@ -25,8 +26,8 @@ bool host_start(double show_ms) {
   if (host_opt.recording() || host_opt.frames_dir) outputs_fail_on_broken_data();
   if (!trace_open(host_opt.trace_path, host_opt.frames_dir)) return false;
   if (host_opt.recording()) {
-    record_settings rs = {host_opt.record_path,   host_opt.wav_path,      host_opt.fps,      host_opt.record_width,
-                          host_opt.record_height, show_ms,                host_opt.start_ms};
+    record_settings rs = {host_opt.record_path,   host_opt.wav_path, host_opt.record_fps, host_opt.record_width,
+                          host_opt.record_height, show_ms,           host_opt.start_ms,   host_opt.fps};
     if (!record_open(&rs)) return false;
     sound_select_device(&snd_capture_device, nullptr);
   } else if (host_opt.headless) {
@@ -39,10 +40,18 @@ bool host_start(double show_ms) {
   if (!host_opt.headless) kbd_init();
   clock_init(host_opt.headless, host_opt.fps, !host_opt.unpaced);
   const vid_driver *display = vid_choose(host_opt.display);
+  // Unseen, a live show wakes between its frames only for the signals: 20 times a second instead of 250
+  // took its CPU from 2.3 % of a core to 1.8 % (the sound's mixing is most of what is left).
+  if (!host_opt.headless && (display == &vid_null_driver || display == &vid_unseen_driver)) clock_set_tick_ms(50);
   // A show that plays as it is watched has a player around it; a headless run or a recording has none.
   if (!host_opt.headless) display = player_start(display, show_ms);
   vid_register(display);
-  rows_set_threads(host_opt.threads);
+  // Offline or unpaced the frames come back to back: whole frames, each on a thread. Paced, a frame is
+  // drawn when it is due, its rows shared out over the threads when more than one is asked for.
+  if (host_opt.headless || host_opt.unpaced)
+    ahead_set_threads(host_opt.threads);
+  else
+    rows_set_threads(host_opt.threads);
   // Said last, once nothing else can stop the start: the sound kit's line about the module follows it.
   say_where_the_module_is_not(host_opt.data_dir, executable, data_folder);
   return true;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ahead.h"
 #include "cpu.h"
 #include "display.h"
 #include "parts.h"
@@ -40,10 +41,15 @@ static const char usage[] =
     "  --record FILE   render the show offline, as fast as possible, to a video with its soundtrack:\n"
     "                  FILE.mkv lossless at 320x200 (FFV1, FLAC), FILE.mp4 sharp-scaled (H.264, AAC)\n"
     "  --record-size WxH  frame size of an .mp4 recording (default 1280x960)\n"
+    "  --record-fps N  video frames a second of a recording (default: --fps), each the frame on\n"
+    "                  the screen at its time: 60 for sites that take no more\n"
     "  --wav FILE      render the soundtrack as the show plays it to a WAV file, offline ('-' for\n"
     "                  standard output, as a stream)\n"
-    "  --threads N     compute each frame on N threads (default: all cores; 1 for a paced live show)\n"
-    "  --benchmark     time the tables and every scene's frames at 1 thread and at --threads,\n"
+    "  --threads N     compute the frames on N threads: offline and unpaced, whole frames at once\n"
+    "                  (default: the cores no other work is using); paced, each frame's rows\n"
+    "                  shared out (default 1)\n"
+    "  --benchmark     time the tables and every scene's frames at 1 thread and at --threads\n"
+    "                  (default: all cores), rows shared out and whole frames at once,\n"
     "                  computed only (nothing shown, played or written), and print the figures\n"
     "  --repeat N      --benchmark: runs of everything, for the median and the best (default 5)\n"
     "  --json          --benchmark: print the figures as one JSON object\n"
@@ -128,9 +134,13 @@ static bool plain_decimal(const char *text) {
   return *p == '\0';
 }
 
-static double parse_fps(const char *text) {
+static double parse_fps(const char *name, const char *text) {
   double fps = plain_decimal(text) ? std::strtod(text, nullptr) : 0.0;
-  if (!(fps >= 1.0 && fps <= 1000.0)) bad_usage("--fps wants a number from 1 to 1000, not '%s'", text);
+  if (!(fps >= 1.0 && fps <= 1000.0)) {
+    char fmt[96];
+    std::snprintf(fmt, sizeof fmt, "%s wants a number from 1 to 1000, not '%%s'", name);
+    bad_usage(fmt, text);
+  }
   return fps;
 }
 
@@ -285,7 +295,9 @@ void parse_command_line(int argc, char **argv) {
     } else if (option(argc, argv, &i, "--headless", nullptr)) {
       host_opt.headless = true;
     } else if (option(argc, argv, &i, "--fps", &v)) {
-      host_opt.fps = parse_fps(v);
+      host_opt.fps = parse_fps("--fps", v);
+    } else if (option(argc, argv, &i, "--record-fps", &v)) {
+      host_opt.record_fps = parse_fps("--record-fps", v);
     } else if (option(argc, argv, &i, "--unpaced", nullptr)) {
       host_opt.unpaced = true;
     } else if (option(argc, argv, &i, "--trace", &v)) {
@@ -347,6 +359,9 @@ void parse_command_line(int argc, char **argv) {
     sys_fatal(2,
               "mode13: --record-size is the frame size of an .mp4 recording: it needs --record FILE.mp4 "
               "(see mode13 --help)");
+  if (host_opt.record_fps && !host_opt.record_path)
+    sys_fatal(2, "mode13: --record-fps is the frame rate of a recording: it needs --record FILE (see mode13 --help)");
+  if (!host_opt.record_fps) host_opt.record_fps = host_opt.fps;
   check_benchmark(display, repeated);
   // The player's options are for a show that is watched and heard as it plays.
   const char *offline = host_opt.benchmark     ? "--benchmark"
@@ -363,9 +378,14 @@ void parse_command_line(int argc, char **argv) {
   // A recording is made offline: show time is virtual, nothing is shown or played aloud.
   check_display(display, host_opt.recording());
   if (host_opt.recording()) host_opt.headless = true;
-  // Offline or unpaced, the frames come as fast as they are computed. Paced, one is due every 14 ms and
-  // takes a tenth of a millisecond on one thread: a second thread only adds its hand-overs (measured in a
-  // window at 70 fps, 0.45 % of a core more than one thread).
-  const int cores = cpu_cores() < ROWS_MAX_THREADS ? cpu_cores() : int(ROWS_MAX_THREADS);
-  if (!host_opt.threads) host_opt.threads = host_opt.benchmark || host_opt.headless || host_opt.unpaced ? cores : 1;
+  // Offline or unpaced, the frames come as fast as they are computed, whole frames on as many threads as
+  // there are cores that no other work is using: on a machine whose every core is busy a thread more only
+  // takes turns with that work, and fetches the tables into one more cache (at load 40 on 15 cores, 15
+  // threads took 1.4 times the wall time of one and 1.6 times its CPU). The benchmark measures all the
+  // cores. Paced, one frame is due every 14 ms and takes a tenth of a millisecond on one thread: a second
+  // thread only adds its hand-overs (measured in a window at 70 fps, 0.45 % of a core more than one).
+  const int most = int(ROWS_MAX_THREADS) < int(AHEAD_MAX_THREADS) ? int(ROWS_MAX_THREADS) : int(AHEAD_MAX_THREADS);
+  const int cores = cpu_cores() < most ? cpu_cores() : most, idle = cpu_idle_cores() < most ? cpu_idle_cores() : most;
+  if (!host_opt.threads)
+    host_opt.threads = host_opt.benchmark ? cores : host_opt.headless || host_opt.unpaced ? idle : 1;
 }

@@ -14,6 +14,7 @@ struct host_options {
   const char *frames_dir = nullptr;   // one PNG per traced frame; null for none
   const char *record_path = nullptr;  // a video of the show, made offline; null for none
   const char *wav_path = nullptr;     // the soundtrack as the show plays it, made offline; "-" for standard output
+  double record_fps = 0;              // video frames a second of a recording; 0: as --fps
   int record_width = 1280;            // frame size of an .mp4 recording
   int record_height = 960;
   bool fullscreen = false;               // the window starts full screen

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "sys.h"
 
@@ -192,8 +193,13 @@ static bool flush_some(out_queue &q) {
     if (w <= 0) return false;
     q.head += size_t(w);
   }
+  // What was written goes once it is half the queue: a queue that never empties (an encoder slower than
+  // the show) would otherwise keep every byte ever sent, gigabytes of an .mp4.
   if (q.head == q.bytes.size()) {
     q.bytes.clear();
+    q.head = 0;
+  } else if (q.head > q.bytes.size() / 2) {
+    q.bytes.erase(q.bytes.begin(), q.bytes.begin() + std::ptrdiff_t(q.head));
     q.head = 0;
   }
   return true;
@@ -225,7 +231,18 @@ static void enqueue(out_queue &q, const void *data, size_t n) {
 }
 
 bool encoder_send_video(const void *bytes, size_t n) {
-  enqueue(video_queue, bytes, n);
+  // With nothing waiting, what the pipe takes now goes straight from the frame: an .mp4's frames are
+  // 1.8 MB each, and copying each into the queue first cost a second of the show's thread.
+  const uint8_t *b = static_cast<const uint8_t *>(bytes);
+  while (video_queue.bytes.empty() && n > 0) {
+    ssize_t w = write(video_queue.fd, b, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EAGAIN) break;
+    if (w <= 0) return false;
+    b += w;
+    n -= size_t(w);
+  }
+  enqueue(video_queue, b, n);
   return pump();
 }
 

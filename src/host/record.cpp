@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "clock.h"
 #include "outputs.h"
@@ -18,6 +19,7 @@
 #include "rec_pending.h"
 #include "rec_progress.h"
 #include "rec_wav.h"
+#include "rec_yuv.h"
 #include "sound.h"
 #include "sys.h"
 #include "vga.h"
@@ -29,6 +31,13 @@ static record_settings cfg;
 static int (*audio_source)(float *, int);
 
 static pending_file video_file, wav_file;
+// An .mp4's frames are scaled and made YUV here, each frame once: a frame that is the one before (the
+// picture holds) is sent again as it was made.
+static bool scaled;
+static yuv_plan plan;
+static std::vector<uint8_t> video_bytes;
+static uint8_t made_pixels[VGA_PIXELS], made_dac[VGA_DAC_BYTES];
+static bool made_any;
 static FILE *wav;
 static bool wav_streamed;     // to standard output ("-"), as it is made
 static const char *wav_name;  // as a line names it
@@ -61,10 +70,17 @@ bool record_open(const record_settings *settings) {
       return false;
     }
     if (!make_pending(cfg.video_path, &video_file)) return false;
-    // The video may run a second of frames ahead of the encoder: it reads audio in blocks of several
-    // frames' length and waits for a full block before it takes more video.
-    size_t video_ahead = VGA_PIXELS * 3 * size_t(cfg.fps + 1);
-    std::string chapters = chapters_metadata(parts_at(cfg.fps), record_start_ms());
+    scaled = mp4;
+    made_any = false;
+    if (mp4) plan = yuv_plan_for(cfg.width, cfg.height);
+    video_bytes.resize(mp4 ? yuv_frame_bytes(plan) : size_t(VGA_PIXELS) * 4);
+    // The video may run a second of frames ahead of the encoder, up to 32 MB (17 frames of an .mp4 at
+    // 1280x960): it reads audio in blocks of several frames' length and waits for a full block before it
+    // takes more video, and the audio, sent before each frame, is never held back.
+    size_t video_ahead = video_bytes.size() * size_t(cfg.fps + 1);
+    if (video_ahead > (size_t(32) << 20)) video_ahead = size_t(32) << 20;
+    if (video_ahead < 2 * video_bytes.size()) video_ahead = 2 * video_bytes.size();
+    std::string chapters = chapters_metadata(parts_at(cfg.show_fps), record_start_ms());
     if (!encoder_start(ffmpeg_arguments(&cfg, mp4, video_file.temp_path), video_ahead, chapters)) {
       drop_pending(&video_file);
       return false;
@@ -125,24 +141,39 @@ static void write_audio(int64_t until_sample) {
   }
 }
 
+static void make_video_frame(void) {
+  if (made_any && !std::memcmp(made_pixels, vga_memory, VGA_PIXELS) && !std::memcmp(made_dac, vga_dac, VGA_DAC_BYTES))
+    return;
+  std::memcpy(made_pixels, vga_memory, VGA_PIXELS);
+  std::memcpy(made_dac, vga_dac, VGA_DAC_BYTES);
+  made_any = true;
+  if (scaled) return yuv_frame(plan, vga_memory, vga_dac, video_bytes.data());
+  // As the encoder takes it (blue, green, red, a byte unused), so that ffmpeg converts nothing: 0.83 times
+  // the wall time of sending RGB, the same file.
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a colour's bytes are blue, green, red, 0 in memory");
+  uint32_t colour[256];
+  for (int i = 0; i < 256; i++)
+    colour[i] = uint32_t(dac_to_8bit(vga_dac[3 * i + 2])) | uint32_t(dac_to_8bit(vga_dac[3 * i + 1])) << 8 |
+                uint32_t(dac_to_8bit(vga_dac[3 * i])) << 16;
+  for (int i = 0; i < VGA_PIXELS; i++) std::memcpy(video_bytes.data() + 4 * i, &colour[vga_memory[i]], 4);
+}
+
 static void write_video_frame(void) {
-  static uint8_t rgb[VGA_PIXELS * 3];
   if (frames_written < first_frame) {
     frames_written++;
     return;
   }
-  uint8_t colour[256][3];
-  for (int i = 0; i < 256; i++)
-    for (int c = 0; c < 3; c++) colour[i][c] = dac_to_8bit(vga_dac[3 * i + c]);
-  for (int i = 0; i < VGA_PIXELS; i++) std::memcpy(rgb + 3 * i, colour[vga_memory[i]], 3);
-  if (!encoder_send_video(rgb, sizeof rgb)) encoder_failed();
+  make_video_frame();
+  if (!encoder_send_video(video_bytes.data(), video_bytes.size())) encoder_failed();
   frames_written++;
 }
 
 void record_advance(double show_ms) {
   if (!active) return;
-  // A little slack absorbs the rounding of show times that are sums of 1000/fps.
-  double frames_due = std::floor(show_ms * cfg.fps / 1000.0 + 1e-6);
+  // The frames due are those whose time lies before show_ms: the screen has shown what it shows now since
+  // the last advance, so each is made of it. A little slack absorbs the rounding of show times that are
+  // sums of 1000/fps.
+  double frames_due = std::ceil(show_ms * cfg.fps / 1000.0 - 1e-6);
   if (cfg.video_path) {
     while (double(frames_written) < frames_due) {
       write_audio(int64_t(std::floor(double(frames_written + 1) * AUDIO_RATE / cfg.fps + 1e-6)));
@@ -183,7 +214,7 @@ int record_close(int exit_status) {
       exit_status = EXIT_RECORDING_FAILED;
     }
   } else if (cfg.wav_path) {
-    bool ok = !wav || wav_finish(wav, samples_written);
+    bool ok = !wav || wav_finish(wav, samples_written - std::min(samples_written, first_sample));
     if (keep && !ok) std::fprintf(stderr, "mode13: cannot write %s: %s\n", cfg.wav_path, std::strerror(errno));
     wav = nullptr;
     if (keep && ok && keep_pending(&wav_file)) {

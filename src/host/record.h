@@ -5,10 +5,11 @@
 struct record_settings {
   const char *video_path;  // .mkv (lossless, native size) or .mp4 (sharp upscale); null for none
   const char *wav_path;    // the soundtrack alone as a WAV file; null for none
-  double fps;              // video frames a second, one per scene frame
+  double fps;              // video frames a second, each the frame on the screen at its time
   int width, height;       // .mp4 frame size
   double expected_ms;      // the show's length, for the progress bar
   double start_ms;         // the show time it begins at (--start): the frame of the fps grid that holds it
+  double show_fps;         // the show's own pace, for the chapters' times
 };
 
 // Checks the names and starts the encoder; false, with one line on stderr, if it cannot start. From then on

@@ -17,4 +17,5 @@ static int capture_close(void) {
   return SOUND_OK;
 }
 
-const sound_device snd_capture_device = {capture_open, capture_start, capture_stop, capture_close, nullptr, nullptr};
+const sound_device snd_capture_device = {capture_open, capture_start, capture_stop, capture_close,
+                                         nullptr,      nullptr,       false};

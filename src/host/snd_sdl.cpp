@@ -173,4 +173,4 @@ static int sdl_close(void) {
   return SOUND_OK;
 }
 
-const sound_device snd_sdl_device = {sdl_open, sdl_start, sdl_stop, sdl_close, sdl_resume, nullptr};
+const sound_device snd_sdl_device = {sdl_open, sdl_start, sdl_stop, sdl_close, sdl_resume, nullptr, false};

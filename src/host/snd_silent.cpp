@@ -7,4 +7,4 @@ static void silent_start(void) {}
 static void silent_stop(void) {}
 static int silent_close(void) { return SOUND_OK; }
 
-const sound_device snd_silent_device = {silent_open, silent_start, silent_stop, silent_close, nullptr, nullptr};
+const sound_device snd_silent_device = {silent_open, silent_start, silent_stop, silent_close, nullptr, nullptr, true};

@@ -25,6 +25,7 @@ static double seen_at, busy_at;  // real: the last reading, and the show's threa
 static std::atomic<bool> held;   // real: show time stands still at held_ms
 static std::atomic<double> held_ms;
 static bool on_schedule;  // real: a skip runs: show time is due_ms, and nothing waits
+static double tick_ms = 4.0;  // real: the longest sleep between two looks at the display and the signals
 
 // A stop that only its SIGCONT told of is taken to be as long as the show's thread was neither running nor
 // sleeping its short ticks since it last read the clock; a shorter gap is the ticks and the scheduler's.
@@ -33,6 +34,8 @@ constexpr double UNSEEN_STOP_MIN_MS = 20;
 void clock_use_source(const clock_source *s) { source = s ? s : &system_clock; }
 
 void clock_set_listener(void (*on_advance)(double)) { listener = on_advance; }
+
+void clock_set_tick_ms(double ms) { tick_ms = ms > 0 ? ms : 4.0; }
 
 static double since_start_ms(void) {
   seen_at = source->now_ms();
@@ -63,7 +66,7 @@ static void on_stop(bool stopping) {
   stopped_at = -1;
 }
 
-// Sleeps until show time target_ms, waking at least every few ms so that the display stays responsive; a
+// Sleeps until show time target_ms, waking at least every tick so that the display stays responsive; a
 // held clock sleeps until it is let go, even for a target it has reached (a frame already late when the
 // viewer paused stays unshown: the pause holds the frame on the screen). False if a skip began meanwhile.
 static bool sleep_until(double target_ms) {
@@ -74,11 +77,11 @@ static bool sleep_until(double target_ms) {
     if (on_schedule) return false;
     double left = target_ms - since_start_ms();
     if (held) {
-      left = 4.0;
+      left = tick_ms;
     } else if (left <= 0) {
       return true;
     }
-    source->sleep_until_ms(seen_at + (left > 4.0 ? 4.0 : left));
+    source->sleep_until_ms(seen_at + (left > tick_ms ? tick_ms : left));
   }
 }
 

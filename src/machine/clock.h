@@ -31,6 +31,10 @@ double clock_frame_time(bool scene_frame, bool first_of_scene);
 bool clock_frame_wait(void);
 // After a scene frame is shown: the next one is due 1000/fps ms later.
 void clock_frame_shown(void);
+// How long a sleeping show sleeps at most between two looks at the display and the signals (sys_poll,
+// vid_idle): 4 ms unless set, for a window's or a terminal's keys and redraws; a show seen nowhere looks
+// only for the signals, and far less often.
+void clock_set_tick_ms(double ms);
 // Calls on_advance with the new show time whenever virtual time moves on (null for none).
 void clock_set_listener(void (*on_advance)(double show_ms));
 // Real milliseconds since the show began less the time it was stopped or held, whatever the mode (for

@@ -1,6 +1,8 @@
 #include "cpu.h"
 
 #include <sched.h>
+
+#include <cstdio>
 #include <unistd.h>
 
 static bool runs(cpu_path path) {
@@ -34,4 +36,18 @@ int cpu_cores(void) {
 #endif
   long n = sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? int(n) : 1;
+}
+
+int cpu_idle_cores(void) {
+  const int cores = cpu_cores();
+  int running = 0;
+#if defined(__linux__)
+  // Its fourth field: the threads running or ready to run now, this one among them, over all threads.
+  if (FILE *f = std::fopen("/proc/loadavg", "re")) {
+    if (std::fscanf(f, "%*s %*s %*s %d/", &running) != 1) running = 0;
+    std::fclose(f);
+  }
+#endif
+  const int idle = cores - (running > 1 ? running - 1 : 0);
+  return idle > 1 ? idle : 1;
 }

@@ -13,3 +13,6 @@ bool cpu_use_path(cpu_path path);
 const char *cpu_path_name(cpu_path path);
 // The processors this process may run on (at least 1).
 int cpu_cores(void);
+// Of those, how many no other work is using now, as far as the system tells (at least 1): the cores less
+// the threads of other processes that are running or waiting to run.
+int cpu_idle_cores(void);

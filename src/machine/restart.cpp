@@ -1,5 +1,6 @@
 #include "restart.h"
 
+#include "ahead.h"
 #include "clock.h"
 #include "frame.h"
 #include "sound.h"
@@ -28,6 +29,7 @@ void restart_if_show_ends(void) {
 
 void restart_reset(void) {
   asked = false;
+  ahead_drop();  // before the show's memory is made afresh: no thread reads it meanwhile
   sound_reset();
   vga_restart();
   vid_restart();

@@ -17,5 +17,6 @@ void restart_if_show_ends(void);
 void restart_if_asked(void);
 // The machine as at power-on for a fresh run of the show: video memory and the DAC zeroed (the display kept
 // up, in mode 0x13), the sound kit shut down with its modules freed, the show clock at 0 with nothing due,
-// the frames numbered from 0 again. Called after catching restart_order; a held clock and sound stay held.
+// the frames numbered from 0 again, none drawn ahead. Called after catching restart_order; a held clock and sound stay
+// held.
 void restart_reset(void);

@@ -12,14 +12,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "monotonic.h"
+#include "vga.h"
 
-// Each worker waits on a word of its own for the next job's number: a spin first, then asleep in the
-// kernel. When jobs have been coming close together (frames computed back to back) it spins for up to
-// a millisecond, since waking a sleeping thread takes longer than a whole frame's band, and on a busy
-// machine one late worker would put the others to sleep in turn. When they come far apart (a live
-// show: one frame every 14 ms) it spins only for 10 us, so that an idle worker costs next to nothing.
-static const double LONG_SPIN_MS = 1.0, SHORT_SPIN_MS = 0.01;
+// Each worker sleeps in the kernel until the next job is handed to it, and the caller sleeps until the
+// last band is done: no thread spins, which on a busy machine would take a core from other work (and a
+// late worker would keep the others spinning). A band's hand-over costs a wake-up, which only a frame
+// that must be ready within its period (a live show, on more than one thread by choice) pays.
 
 // A word one thread waits on and another changes: the waiter says it sleeps before it checks the word
 // a last time, the changer changes it before it checks for a sleeper (both sequentially consistent), so
@@ -66,25 +64,12 @@ static wait_word unfinished;  // workers still on the current job
 // The current job, written before the workers' words change, read by them after they see the change.
 static row_procedure job_draw;
 static int job_k, job_rows, job_bands;
+static uint8_t *job_screen;  // the caller's frame_buffer, which every band draws into
 
-static inline void pause_a_moment(void) {
-#if defined(__x86_64__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// Returns the word's value once it is no longer old; spins for up to spin_ms, then sleeps until woken.
-// A worker whose band is beyond the thread count (band > 0) stops spinning at once: it has no job to come.
-static uint32_t wait_for_change(wait_word *w, uint32_t old, double spin_ms, int band) {
-  uint32_t now = w->value.load(std::memory_order_acquire);
-  if (now != old) return now;
-  const double until = monotonic_ms() + spin_ms;
-  for (int n = 1; (now = w->value.load(std::memory_order_acquire)) == old; n++) {
-    if (n % 64 != 0 || (monotonic_ms() < until && band < threads.load(std::memory_order_relaxed)))
-      pause_a_moment();
-    else
-      sleep_while(w, old);
-  }
+// Returns the word's value once it is no longer old, asleep until then.
+static uint32_t wait_for_change(wait_word *w, uint32_t old) {
+  uint32_t now;
+  while ((now = w->value.load(std::memory_order_acquire)) == old) sleep_while(w, old);
   return now;
 }
 
@@ -99,14 +84,12 @@ static int band_start(int band) { return int(int64_t(band) * job_rows / job_band
 static void *worker(void *arg) {
   worker_slot *slot = static_cast<worker_slot *>(arg);
   uint32_t seen = slot->first_seen;
-  double spin_ms = SHORT_SPIN_MS;
   for (;;) {
-    const double idle_from = monotonic_ms();
-    seen = wait_for_change(&slot->job, seen, spin_ms, slot->band);
-    spin_ms = monotonic_ms() - idle_from < LONG_SPIN_MS ? LONG_SPIN_MS : SHORT_SPIN_MS;
+    seen = wait_for_change(&slot->job, seen);
     // The caller may have drawn this band itself, having found it not yet begun; and by then it may
     // even be on a later job, which this worker will see when it looks again.
     if (!claim(slot, seen)) continue;
+    frame_buffer = job_screen;
     job_draw(job_k, band_start(slot->band), band_start(slot->band + 1));
     if (unfinished.value.fetch_sub(1) == 1) wake(&unfinished);
   }
@@ -148,11 +131,17 @@ static void run_job(int n) {
   }
   for (uint32_t left = unfinished.value.load(std::memory_order_acquire); left != 0;
        left = unfinished.value.load(std::memory_order_acquire))
-    wait_for_change(&unfinished, left, LONG_SPIN_MS, 0);
+    wait_for_change(&unfinished, left);
 }
 
+static thread_local bool kept_on_thread;
+
+void rows_keep_on_thread(bool keep) { kept_on_thread = keep; }
+
+bool rows_shared(void) { return !kept_on_thread && threads > 1 && workers > 0; }
+
 void rows_run(row_procedure draw, int k, int rows) {
-  int n = threads < rows ? int(threads) : rows;
+  int n = kept_on_thread ? 1 : threads < rows ? int(threads) : rows;
   if (n > workers + 1) n = workers + 1;
   if (n <= 1) {
     draw(k, 0, rows);
@@ -162,13 +151,13 @@ void rows_run(row_procedure draw, int k, int rows) {
   job_k = k;
   job_rows = rows;
   job_bands = n;
+  job_screen = frame_buffer;
   run_job(n);
 }
 
 void rows_set_threads(int n) {
   if (n < 1) n = 1;
   if (n > ROWS_MAX_THREADS) n = ROWS_MAX_THREADS;
-  // Workers beyond the new number stop spinning and sleep.
   threads = n;
   // Started now, so that the first frame does not wait for them; those beyond n stay asleep.
   if (workers < n - 1) start_workers(n);

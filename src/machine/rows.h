@@ -13,3 +13,8 @@ void rows_run(row_procedure draw, int k, int rows);
 // The number of threads rows_run uses from now on, 1 to ROWS_MAX_THREADS (1: a plain call).
 void rows_set_threads(int n);
 int rows_threads(void);
+// While kept (on the calling thread alone), rows_run draws every band itself: for a whole frame drawn on
+// a thread of its own, beside others (ahead.h).
+void rows_keep_on_thread(bool keep);
+// True if rows_run, called now on this thread, shares the rows out.
+bool rows_shared(void);

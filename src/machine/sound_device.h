@@ -18,6 +18,9 @@ struct sound_device {
   // For a device that plays the module with a player of its own (a browser's audio thread): where the module
   // it plays stands now, in seconds. Null: the kit's module is the one heard, and its place is the kit's.
   double (*heard_s)(void);
+  // True for a device that never pulls the sound (no output at all): the kit may make a module's player
+  // ready in the background, since nothing plays it.
+  bool silent;
 };
 
 // The devices for the next sound_init: the kit opens device, or fallback when device has none to open

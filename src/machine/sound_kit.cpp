@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include <libopenmpt/libopenmpt.hpp>
@@ -20,6 +22,12 @@
 struct sound_module {
   openmpt::module *player;
   sound_module *next_loaded;  // every module the kit holds, for sound_reset
+  // A player made in the background (see sound_load_module_bytes): the thread making it, the file's bytes
+  // it reads, and the load's code once it is done.
+  std::thread *making;
+  std::vector<uint8_t> bytes;
+  int made_code;
+  std::mutex waiting;  // whoever needs the player first waits for it, on whichever thread
 };
 static sound_module *loaded;
 
@@ -116,19 +124,64 @@ static int read_module_file(const char *name, std::vector<uint8_t> &bytes) {
   return code;
 }
 
+// Makes the module's player from its bytes: 0 and the player, or the load's code.
+static int make_player(const uint8_t *bytes, size_t size, openmpt::module **player) {
+  try {
+    *player = new openmpt::module(bytes, size, null_log());
+    (*player)->set_repeat_count(-1);  // the song starts again from the beginning when it ends
+  } catch (const std::bad_alloc &) {
+    return SOUND_ERR_OUT_OF_MEMORY;
+  } catch (const std::exception &) {  // openmpt::exception: a module it rejects
+    return SOUND_ERR_INVALID_MODULE;
+  }
+  return SOUND_OK;
+}
+
+// The player of a module made in the background, waited for; the load's code (0: the player is there).
+static int player_ready(sound_module *m) {
+  std::lock_guard<std::mutex> held_here(m->waiting);
+  if (m->making) {
+    m->making->join();
+    delete m->making;
+    m->making = nullptr;
+    m->bytes = {};
+  }
+  return m->made_code;
+}
+
+// For the operations that need the player: a load that failed in the background is reported now.
+static openmpt::module *ready_player(sound_module *m) {
+  int code = player_ready(m);
+  if (code != SOUND_OK) report_sound_error(code);
+  return m->player;
+}
+
 int sound_load_module_bytes(const uint8_t *bytes, size_t size, sound_module **out_handle) {
   // libopenmpt plays a cut-short module as far as it goes; the kit calls that a read past the end.
   int code = sound_check_s3m(bytes, size);
   if (code != SOUND_OK) return code;
   sound_module *m = nullptr;
   try {
-    m = new sound_module{nullptr, nullptr};
-    m->player = new openmpt::module(bytes, size, null_log());
-    m->player->set_repeat_count(-1);  // the song starts again from the beginning when it ends
+    m = new sound_module{nullptr, nullptr, nullptr, {}, SOUND_OK, {}};
+    // A device that plays nothing (every headless run) needs no player before the end: the first module
+    // a process makes costs libopenmpt's tables, longer than half of the show's frames, so it is made on
+    // a thread of its own while the show goes on. A module whose header libopenmpt would not take is
+    // refused here as always; one that fails later in its loading is reported at the first operation
+    // that needs it, at the latest when it is freed.
+    if (device && device->silent &&
+        openmpt::probe_file_header(openmpt::probe_file_header_flags_default2,
+                                   reinterpret_cast<const std::byte *>(bytes), size,
+                                   size) == openmpt::probe_file_header_result_success) {
+      m->bytes.assign(bytes, bytes + size);
+      try {
+        m->making = new std::thread([m] { m->made_code = make_player(m->bytes.data(), m->bytes.size(), &m->player); });
+      } catch (const std::system_error &) {  // no thread to be had (a browser's one): made here
+        m->bytes = {};
+      }
+    }
+    if (!m->making) code = make_player(bytes, size, &m->player);
   } catch (const std::bad_alloc &) {
     code = SOUND_ERR_OUT_OF_MEMORY;
-  } catch (const std::exception &) {  // openmpt::exception: a module it rejects
-    code = SOUND_ERR_INVALID_MODULE;
   }
   if (code != SOUND_OK) {
     if (m) delete m->player;
@@ -151,6 +204,7 @@ int sound_load_module(const char *name, int, void (*)(void), sound_module **out_
 
 void sound_play_module(sound_module *handle, int) {
   if (!stage.device_open || !handle) report_sound_error(SOUND_ERR_BAD_ARGUMENTS);
+  if (!device->silent) ready_player(handle);  // before the device's thread may read it
   if (playing) device->stop();
   playing = handle;  // the device is stopped: no render runs while the hand-over happens
   if (held) {
@@ -183,7 +237,7 @@ void sound_hold(bool hold) {
     return;
   }
   try {
-    held_module_s = playing->player->get_position_seconds();
+    held_module_s = ready_player(playing)->get_position_seconds();
   } catch (...) {
     held_module_s = 0;
   }
@@ -218,7 +272,7 @@ static void seek_module(openmpt::module *player, double seconds) {
 
 void sound_follow_show(double show_ms) {
   if (!playing || !held) return;
-  seek_module(playing->player, held_module_s + (show_ms - held_show_ms) / 1000.0);
+  seek_module(ready_player(playing), held_module_s + (show_ms - held_show_ms) / 1000.0);
   held_show_ms = show_ms;
   try {
     held_module_s = playing->player->get_position_seconds();
@@ -231,6 +285,7 @@ void sound_reset(void) {
   while (loaded) {
     sound_module *m = loaded;
     loaded = m->next_loaded;
+    player_ready(m);
     delete m->player;
     delete m;
   }
@@ -244,7 +299,8 @@ void sound_stop_module(sound_module *handle) {
 
 int sound_free_module(sound_module *handle) {
   if (!handle) return SOUND_OK;
-  sound_stop_module(handle);  // never free what the device may still be reading
+  sound_stop_module(handle);              // never free what the device may still be reading
+  const int code = player_ready(handle);  // a load that failed in the background fails here at the latest
   for (sound_module **p = &loaded; *p; p = &(*p)->next_loaded)
     if (*p == handle) {
       *p = handle->next_loaded;
@@ -252,12 +308,13 @@ int sound_free_module(sound_module *handle) {
     }
   delete handle->player;
   delete handle;
-  return SOUND_OK;
+  return code;
 }
 
 void sound_render(float *out, int frames) {
   int done = 0;
-  if (playing) {
+  // A device that is silent is not pulled, but whoever pulls it waits for a player made in the background.
+  if (playing && player_ready(playing) == SOUND_OK) {
     try {
       while (done < frames) {
         size_t n = playing->player->read_interleaved_stereo(SOUND_MIXING_RATE, size_t(frames - done), out + 2 * done);

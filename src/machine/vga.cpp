@@ -8,6 +8,7 @@
 #include "vid.h"
 
 uint8_t vga_memory[VGA_PIXELS];
+constinit thread_local uint8_t *frame_buffer = vga_memory;
 uint8_t vga_dac[VGA_DAC_BYTES];
 
 static int mode = VGA_MODE_TEXT;

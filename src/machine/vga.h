@@ -8,6 +8,9 @@ enum { VGA_MODE_TEXT = 0x03, VGA_MODE_13H = 0x13 };
 
 // The 64000 bytes at 0xA0000: one palette index a pixel, row-major, row 0 at the top.
 extern uint8_t vga_memory[VGA_PIXELS];
+// Where the calling thread's stores to the screen land: vga_memory itself, except on a thread that draws a
+// frame ahead of the show (ahead.h) or a band of the show's frame (rows.h), which has its screen set here.
+extern constinit thread_local uint8_t *frame_buffer;
 // The DAC's 256 entries as red, green, blue, each 0..63.
 extern uint8_t vga_dac[VGA_DAC_BYTES];
 

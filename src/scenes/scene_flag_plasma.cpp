@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ahead.h"
 #include "cpu.h"
 #include "display/screen.h"
 #include "display/tables.h"
@@ -97,7 +98,7 @@ void draw_flag_plasma_frame(int k) {
 void scene_flag_plasma(void) {
   load_ramp_palette(RAMP_GREY_BLUE);
   for (int k = 0; k < FLAG_PLASMA_FRAMES; k++) {
-    draw_flag_plasma_frame(k);
+    frame_draw(draw_flag_plasma_frame, k, FLAG_PLASMA_FRAMES);
     end_of_frame("flag_plasma", k);
   }
 }

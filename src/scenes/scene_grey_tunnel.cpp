@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ahead.h"
 #include "cpu.h"
 #include "display/screen.h"
 #include "display/tables.h"
@@ -63,7 +64,7 @@ void scene_grey_tunnel(void) {
   load_ramp_palette(RAMP_GREY);
   // The scene ends once the turn off = 420k has reached 35000.
   for (int k = 0; 420 * k < 35000; k++) {
-    draw_grey_tunnel_frame(k);
+    frame_draw(draw_grey_tunnel_frame, k, GREY_TUNNEL_FRAMES);
     end_of_frame("grey_tunnel", k);
   }
 }

@@ -3,14 +3,29 @@
 #include <cmath>
 #include <cstring>
 
+#include "ahead.h"
 #include "cpu.h"
 #include "display/screen.h"
 #include "frame.h"
 #include "pictures/picture.h"
 #include "rows.h"
 
-// The frame's single-precision cosine and sine, set before its rows are drawn.
-static float frame_cos, frame_sin;
+// A frame's rows are drawn from its angle alone, which the row procedure gets in place of a frame
+// number, as its bits: so that any thread can draw them, and several frames at once.
+static int32_t angle_bits(float a) {
+  int32_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  return bits;
+}
+
+// The frame's single-precision cosine and sine: the sine's angle runs 1.1 times faster than the cosine's,
+// so the matrix also scales: the zoom.
+static void frame_factors(int32_t bits, float *C, float *S) {
+  float a;
+  std::memcpy(&a, &bits, sizeof a);
+  *C = float(std::cos(double(a)));
+  *S = float(std::sin(double(a) * 1.1));
+}
 
 // A block's coordinates are (l C + i S) + 100 and (l (-S) + i C) + 160, in double and in that order.
 // Both products are exact (a 24-bit float times a number below 2^8), so the column's products, the
@@ -40,8 +55,9 @@ static inline void store_four_blocks(uint8_t *top, const uint8_t *window, const 
 
 // Four blocks a step in double: the same additions, never fused, and the same truncation toward zero;
 // the samples are then read one by one, which beats gathers for a texture read this orderly.
-__attribute__((target("avx2"))) static void draw_rotozoom_rows_avx2(int, int r0, int r1) {
-  const float C = frame_cos, S = frame_sin;
+__attribute__((target("avx2"))) static void draw_rotozoom_rows_avx2(int bits, int r0, int r1) {
+  float C, S;
+  frame_factors(bits, &C, &S);
   rotozoom_columns columns;
   make_rotozoom_columns(C, S, &columns);
   const uint8_t *window = texture_buffer + PICTURE_MAP_BYTES;
@@ -76,12 +92,13 @@ __attribute__((target("avx2"))) static void draw_rotozoom_rows_avx2(int, int r0,
 }
 #endif
 
-// Block rows r0 <= r < r1 (two screen rows each) of the frame at frame_cos, frame_sin.
-static void draw_rotozoom_rows(int, int r0, int r1) {
+// Block rows r0 <= r < r1 (two screen rows each) of the frame at the angle with these bits.
+static void draw_rotozoom_rows(int bits, int r0, int r1) {
 #if defined(__x86_64__)
-  if (cpu_vector_path() == CPU_AVX2) return draw_rotozoom_rows_avx2(0, r0, r1);
+  if (cpu_vector_path() == CPU_AVX2) return draw_rotozoom_rows_avx2(bits, r0, r1);
 #endif
-  const float C = frame_cos, S = frame_sin;
+  float C, S;
+  frame_factors(bits, &C, &S);
   rotozoom_columns columns;
   make_rotozoom_columns(C, S, &columns);
   const uint8_t *window = texture_buffer + PICTURE_MAP_BYTES;
@@ -101,12 +118,15 @@ static void draw_rotozoom_rows(int, int r0, int r1) {
   }
 }
 
-void draw_rotozoom_frame(float a) {
-  // The sine's angle runs 1.1 times faster than the cosine's, so the matrix also scales: the zoom.
-  frame_cos = float(std::cos(double(a)));
-  frame_sin = float(std::sin(double(a) * 1.1));
-  rows_run(draw_rotozoom_rows, 0, SCREEN_HEIGHT / 2);
+void draw_rotozoom_frame(float a) { rows_run(draw_rotozoom_rows, angle_bits(a), SCREEN_HEIGHT / 2); }
+
+float rotozoom_frame_angle(int k) {
+  float a = 0.0f;
+  for (int n = 0; n < k; n++) a = rotozoom_next_angle(a);
+  return a;
 }
+
+void draw_rotozoom_frame_number(int k) { draw_rotozoom_frame(rotozoom_frame_angle(k)); }
 
 // The scene's loop, counted at compile time: single-precision sums fold exactly as they run.
 static constexpr int rotozoom_frame_count(void) {
@@ -126,7 +146,7 @@ void scene_rotozoom(const char *name) {
   int k = 0;
   float a = 0.0f;
   do {
-    draw_rotozoom_frame(a);
+    frame_draw(draw_rotozoom_frame_number, k, ROTOZOOM_FRAMES);  // the frame at a
     end_of_frame("rotozoom", k++);
     a = rotozoom_next_angle(a);
   } while (a < ROTOZOOM_ANGLE_LIMIT);

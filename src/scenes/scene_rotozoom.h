@@ -22,5 +22,9 @@ constexpr float ROTOZOOM_ANGLE_LIMIT = 20.0f;
 
 // Draws the frame for angle a from texture_buffer, in 2x2 blocks.
 void draw_rotozoom_frame(float a);
+// The angle of frame k (0-based): k steps from 0, each sum kept in single precision, as the scene steps.
+float rotozoom_frame_angle(int k);
+// Draws frame k, at rotozoom_frame_angle(k).
+void draw_rotozoom_frame_number(int k);
 // Reads the named picture as the texture, makes its colours the palette and runs all 200 frames.
 void scene_rotozoom(const char *name);

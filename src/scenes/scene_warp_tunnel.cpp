@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ahead.h"
 #include "cpu.h"
 #include "display/screen.h"
 #include "display/tables.h"
@@ -13,20 +14,22 @@
 // 16 bits of 3e matter (three times the angle), so the wrap of the product is harmless.
 
 // The colour a second index i gives in this frame, bits 8..15 of wave + t: t is the same for every pixel,
-// so on one thread the 64000 second reads become byte reads from a 64 KiB table made once a frame (bit
-// 16 of the sum never reaches the byte, so the sum wraps in 16 bits). On more, the table made in one
-// processor's cache would cost the others more to fetch than it saves them: they read the wave.
-static uint8_t warp_colours[65536];
+// so when a frame is drawn on one thread the 64000 second reads become byte reads from a 64 KiB table
+// made once a frame (bit 16 of the sum never reaches the byte, so the sum wraps in 16 bits), in the
+// drawing thread's own cache. When a frame's rows are shared out, the table made in one processor's cache
+// would cost the others more to fetch than it saves them: they read the wave.
+enum { WARP_COLOURS = 65536 };
 
-static inline uint8_t warp_colour(bool table, uint32_t i, uint32_t t) {
-  return table ? warp_colours[i] : uint8_t((wave_words[i] + t) >> 8);
+template <bool table>
+static inline uint8_t warp_colour(const uint8_t *colours, uint32_t i, uint32_t t) {
+  return table ? colours[i] : uint8_t((wave_words[i] + t) >> 8);
 }
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 
 // 32 entries a step: twice as fast as the compiler's SSE2 loop.
-__attribute__((target("avx2"))) static void make_warp_colours_avx2(uint32_t t) {
+__attribute__((target("avx2"))) static void make_warp_colours_avx2(uint32_t t, uint8_t *warp_colours) {
   const __m256i t16 = _mm256_set1_epi16(int16_t(uint16_t(t)));
   for (int i = 0; i < 65536; i += 32) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(wave_words + i));
@@ -40,7 +43,7 @@ __attribute__((target("avx2"))) static void make_warp_colours_avx2(uint32_t t) {
 // The first lookup by gathers, eight at a time, its indices computed beside it; the second, which
 // depends on the first, by plain reads, eight colours to a 64-bit store. Gathers for both lose here.
 template <bool table>
-__attribute__((target("avx2"))) static void draw_warp_tunnel_rows_avx2(int k, int y0, int y1) {
+__attribute__((target("avx2"))) static void draw_warp_tunnel_rows_avx2(int k, int y0, int y1, const uint8_t *colours) {
   const uint32_t t = 420u * uint32_t(k);
   const __m256i phase = _mm256_set1_epi32(int32_t(t)), low16 = _mm256_set1_epi32(0xFFFF);
   const int *words = reinterpret_cast<const int *>(wave_words);
@@ -57,17 +60,18 @@ __attribute__((target("avx2"))) static void draw_warp_tunnel_rows_avx2(int k, in
     }
     for (int q = 0; q < 32; q += 8) {
       uint64_t eight = 0;
-      for (int b = 0; b < 8; b++) eight |= uint64_t(warp_colour(table, second[q + b], t)) << (8 * b);
+      for (int b = 0; b < 8; b++) eight |= uint64_t(warp_colour<table>(colours, second[q + b], t)) << (8 * b);
       std::memcpy(frame_buffer + p + q, &eight, 8);
     }
   }
 }
 #endif
 
+// Rows y0 <= y < y1, their colours from the frame's table colours, or from the wave.
 template <bool table>
-static void draw_warp_tunnel_rows(int k, int y0, int y1) {
+static void draw_warp_tunnel_rows_from(int k, int y0, int y1, const uint8_t *colours) {
 #if defined(__x86_64__)
-  if (cpu_vector_path() == CPU_AVX2) return draw_warp_tunnel_rows_avx2<table>(k, y0, y1);
+  if (cpu_vector_path() == CPU_AVX2) return draw_warp_tunnel_rows_avx2<table>(k, y0, y1, colours);
 #endif
   const uint32_t t = 420u * uint32_t(k);
   for (int p = y0 * SCREEN_WIDTH; p < y1 * SCREEN_WIDTH; p += 8) {
@@ -76,15 +80,17 @@ static void draw_warp_tunnel_rows(int k, int y0, int y1) {
     for (int b = 0; b < 8; b++) {
       const uint32_t e = uint32_t(tunnel_table[p + b]);
       const uint32_t w1 = wave_words[((e >> 16) + t) & 0xFFFF];
-      eight |= uint64_t(warp_colour(table, (3u * e + w1 - t) & 0xFFFF, t)) << (8 * b);
+      eight |= uint64_t(warp_colour<table>(colours, (3u * e + w1 - t) & 0xFFFF, t)) << (8 * b);
     }
     std::memcpy(frame_buffer + p, &eight, 8);
   }
 }
 
-static void make_warp_colours(uint32_t t) {
+static void draw_warp_tunnel_rows(int k, int y0, int y1) { draw_warp_tunnel_rows_from<false>(k, y0, y1, nullptr); }
+
+static void make_warp_colours(uint32_t t, uint8_t *warp_colours) {
 #if defined(__x86_64__)
-  if (cpu_vector_path() == CPU_AVX2) return make_warp_colours_avx2(t);
+  if (cpu_vector_path() == CPU_AVX2) return make_warp_colours_avx2(t, warp_colours);
 #endif
   const uint16_t t16 = uint16_t(t);
   for (int i = 0; i < 65536; i++) warp_colours[i] = uint8_t(uint16_t(wave_words[i] + t16) >> 8);
@@ -92,14 +98,16 @@ static void make_warp_colours(uint32_t t) {
 
 void draw_warp_tunnel_frame(int k) {
 #if defined(__x86_64__)
-  const bool table = rows_threads() == 1;
+  const bool table = !rows_shared();
 #else
   // Elsewhere (WebAssembly among them) the table's loop is not vectorised, and it costs more than it saves.
   const bool table = false;
 #endif
-  if (!table) return rows_run(draw_warp_tunnel_rows<false>, k, SCREEN_HEIGHT);
-  make_warp_colours(420u * uint32_t(k));
-  draw_warp_tunnel_rows<true>(k, 0, SCREEN_HEIGHT);
+  if (!table) return rows_run(draw_warp_tunnel_rows, k, SCREEN_HEIGHT);
+  // The drawing thread's own: frames drawn ahead on other threads make theirs at the same time.
+  alignas(64) uint8_t colours[WARP_COLOURS];
+  make_warp_colours(420u * uint32_t(k), colours);
+  draw_warp_tunnel_rows_from<true>(k, 0, SCREEN_HEIGHT, colours);
 }
 
 static_assert((40000 + 419) / 420 == WARP_TUNNEL_FRAMES, "the frames of the turn to 40000");
@@ -108,7 +116,7 @@ void scene_warp_tunnel(void) {
   load_ramp_palette(RAMP_RED_GREEN);
   // The scene ends once the phase t = 420k has reached 40000.
   for (int k = 0; 420 * k < 40000; k++) {
-    draw_warp_tunnel_frame(k);
+    frame_draw(draw_warp_tunnel_frame, k, WARP_TUNNEL_FRAMES);
     end_of_frame("warp_tunnel", k);
   }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ahead.h"
 #include "cpu.h"
 #include "display/screen.h"
 #include "display/tables.h"
@@ -103,7 +104,7 @@ void draw_wave_bands_frame(int k) { rows_run(draw_wave_bands_rows, k, SCREEN_HEI
 void scene_wave_bands(void) {
   load_ramp_palette(RAMP_RED_GREEN);
   for (int k = 0; k < WAVE_BANDS_FRAMES; k++) {
-    draw_wave_bands_frame(k);
+    frame_draw(draw_wave_bands_frame, k, WAVE_BANDS_FRAMES);
     end_of_frame("wave_bands", k);
   }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ahead.h"
 #include "cpu.h"
 #include "display/screen.h"
 #include "display/tables.h"
@@ -69,7 +70,7 @@ void draw_wave_plaid_frame(int k) {
 void scene_wave_plaid(void) {
   load_ramp_palette(RAMP_RED_GREEN);
   for (int k = 0; k < WAVE_PLAID_FRAMES; k++) {
-    draw_wave_plaid_frame(k);
+    frame_draw(draw_wave_plaid_frame, k, WAVE_PLAID_FRAMES);
     end_of_frame("wave_plaid", k);
   }
 }

@@ -70,6 +70,6 @@ static int web_close(void) {
   return SOUND_OK;
 }
 
-const sound_device snd_web_device = {web_open, web_start, web_stop, web_close, web_resume, web_heard_s};
+const sound_device snd_web_device = {web_open, web_start, web_stop, web_close, web_resume, web_heard_s, false};
 
 void snd_card_set_gain(float gain) { web_sound_gain(gain); }
