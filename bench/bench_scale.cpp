@@ -10,7 +10,7 @@
 #endif
 
 #include "reference/reference.h"
-#include "scale.h"
+#include "layout/scale.h"
 
 // Pixels that start on a page, as a window's do: where a buffer starts moves a copy's time by half.
 struct page_buffer {

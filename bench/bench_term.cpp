@@ -6,7 +6,7 @@
 #include "display/screen.h"
 #include "display/tables.h"
 #include "vga.h"
-#include "vid_term.h"
+#include "terminal/term_canvas.h"
 
 // A tunnel frame like the scenes draw: rings and spokes that move with k, on the grey ramps.
 static void tunnel_frame(int k, uint8_t *pixels) {

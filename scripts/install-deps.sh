@@ -13,7 +13,7 @@ set -eu
 what="packages"
 [ $# -gt 0 ] && what="$1" && shift
 packages="build-essential cmake pkg-config zlib1g-dev libdeflate-dev libpng-dev googletest libgtest-dev libgmock-dev
-libbenchmark-dev libsdl2-dev libopenmpt-dev openmpt123 ffmpeg xvfb xdotool x11-apps imagemagick sox tmux
+libbenchmark-dev libsdl2-dev libopenmpt-dev openmpt123 ffmpeg xvfb xdotool x11-apps openbox imagemagick sox tmux
 time dpkg-dev lintian desktop-file-utils man-db mandoc appstream librsvg2-bin clang-14 libclang-rt-14-dev llvm-14"
 [ $# -gt 0 ] && packages="$*"
 

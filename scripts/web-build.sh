@@ -16,14 +16,16 @@ export EMSDK_PYTHON=/usr/bin/python3
 
 version=$(dpkg-query -W -f='${Version}' libopenmpt-dev 2>/dev/null) || die "libopenmpt-dev is not installed (make deps)"
 version=${version#*:}
-prefix=$root/$build/web-deps/libopenmpt-${version%-*}
-case $build in /*) prefix=$build/web-deps/libopenmpt-${version%-*} ;; esac
+deps=$root/$build/web-deps
+case $build in /*) deps=$build/web-deps ;; esac
+prefix=$deps/libopenmpt-${version%-*}
 "$root/scripts/web-openmpt.sh" "$prefix"
+"$root/scripts/web-png.sh" "$deps/png"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -le 8 ] || jobs=8
 emcmake cmake -S "$root" -B "$build/web-build" -DMODE13_WEB=ON -DCMAKE_BUILD_TYPE=Release \
-  -DMODE13_OPENMPT_PREFIX="$prefix" >/dev/null
+  -DMODE13_OPENMPT_PREFIX="$prefix" -DMODE13_PNG_PREFIX="$deps/png" >/dev/null
 cmake --build "$build/web-build" -j"$jobs"
 
 mkdir -p "$out/data"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the web page's soundtrack player into OUTDIR: sound.js (the page's module), sound-worklet.js (the
 # AudioWorklet's processor), and the sound kit for it, sound-kit.js and sound-kit.wasm, linked against
-# libopenmpt built from Debian's source (scripts/web-openmpt.sh, into OPENMPT_PREFIX, built there if needed).
+# libopenmpt built from Debian's source (scripts/web-openmpt.sh, into OPENMPT_PREFIX, built there if needed;
+# by default beside OUTDIR, in OUTDIR/../web-deps, as scripts/web-build.sh keeps it for the build folder).
 # Usage: scripts/web-sound.sh OUTDIR [OPENMPT_PREFIX]
 set -eu
 
@@ -16,7 +17,8 @@ else
   version=$(dpkg-query -W -f='${Version}' libopenmpt-dev 2>/dev/null) ||
     die "libopenmpt-dev is not installed, so there is no native version to match (make deps)"
   version=${version#*:}
-  prefix=$root/build/web-deps/libopenmpt-${version%-*}
+  case $out in /*) build=$(dirname "$out") ;; *) build=$(pwd)/$(dirname "$out") ;; esac
+  prefix=$build/web-deps/libopenmpt-${version%-*}
 fi
 "$root/scripts/web-openmpt.sh" "$prefix"
 

@@ -1,7 +1,8 @@
 # The rooms keep their boundary: the machine and the show's code include no header of the host.
 # Run as: cmake -DSOURCE_DIR=<repo> -P rooms.cmake
 cmake_minimum_required(VERSION 3.22)
-file(GLOB host_headers RELATIVE ${SOURCE_DIR}/src/host ${SOURCE_DIR}/src/host/*.h)
+# The host's headers as its own files name them: by room (player/player.h) or, at the top, bare (host.h).
+file(GLOB_RECURSE host_headers RELATIVE ${SOURCE_DIR}/src/host ${SOURCE_DIR}/src/host/*.h)
 file(GLOB machine_headers RELATIVE ${SOURCE_DIR}/src/machine ${SOURCE_DIR}/src/machine/*.h)
 set(failures "")
 foreach(h IN LISTS host_headers)
@@ -15,8 +16,7 @@ foreach(f IN LISTS below_host)
   file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[^\"<]*[\"<]([^\">]+)[\">].*$" "\\1" name "${line}")
-    get_filename_component(base "${name}" NAME)
-    if(name MATCHES "^host/" OR (base IN_LIST host_headers AND NOT base IN_LIST machine_headers))
+    if(name MATCHES "^host/" OR (name IN_LIST host_headers AND NOT name IN_LIST machine_headers))
       file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
       string(APPEND failures "  ${rel} includes ${name}, a header of the host\n")
     endif()

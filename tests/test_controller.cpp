@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controller.h"
+#include "player/controller.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "parts.h"
+#include "player/parts.h"
 #include "testkit.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "frame.h"
-#include "screenshot.h"
-#include "term_keys.h"
+#include "record/screenshot.h"
+#include "terminal/term_keys.h"
 #include "testkit.h"
 
 namespace {
@@ -113,7 +113,7 @@ TEST(PlayerOptions, HelpListsTheKeysAndOptions) {
   run_result r = run_mode13({"--help"});
   ASSERT_EQ(r.status, 0);
   for (const char *o :
-       {"--loop", "--volume", "--mute", "--vsync", "--screenshot-dir", "Space", "PgDn", "Home", "F12", "F1", "Esc"})
+       {"--loop", "--volume", "--mute", "--vsync", "--screenshot-dir", "Space", "Page Down", "Home", "F12", "F1", "Escape"})
     EXPECT_NE(r.out.find(o), std::string::npos) << o;
 }
 

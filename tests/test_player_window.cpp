@@ -520,6 +520,117 @@ TEST_F(PlayerWindow, AScreenshotIsTheFramesPngAndTheOverlayIsOnlyOnTheScreen) {
   EXPECT_EQ(show->status(), 0);
 }
 
+// F11 makes the window full screen and back, with the picture laid out for the size the window really has:
+// under a window manager that does it, and on a bare X server, where the window does it itself (there the
+// picture was once laid out for the screen in a window that kept its size, cropped and off-centre), and
+// started so with --fullscreen too.
+struct full_screen_case {
+  const char *manager;  // "bare" or "openbox"
+  bool started_full;    // --fullscreen
+};
+void PrintTo(const full_screen_case &c, std::ostream *os) { *os << c.manager << (c.started_full ? " --fullscreen" : ""); }
+class FullScreen : public PlayerWindow, public ::testing::WithParamInterface<full_screen_case> {};
+
+TEST_P(FullScreen, FillsTheScreenAndComesBack) {
+  std::unique_ptr<live_run> manager;
+  if (std::string(GetParam().manager) == "openbox") {
+    if (!on_path("openbox")) GTEST_SKIP() << "openbox is not installed";
+    manager.reset(new live_run(live_run::program({"openbox"}, {"DISPLAY=" + display})));
+    Atom supported = XInternAtom(dpy, "_NET_SUPPORTED", False);
+    ASSERT_TRUE(wait_until(
+        [&] {
+          Atom type;
+          int format;
+          unsigned long n = 0, after;
+          unsigned char *data = nullptr;
+          XGetWindowProperty(dpy, DefaultRootWindow(dpy), supported, 0, 1, False, XA_ATOM, &type, &format, &n,
+                             &after, &data);
+          if (data) XFree(data);
+          return n > 0;
+        },
+        10000ms))
+        << "openbox did not start";
+  }
+  std::vector<std::string> args = {"--frames", dir + "/frames"};
+  if (GetParam().started_full) args.push_back("--fullscreen");
+  start(args);
+  ASSERT_TRUE(show->wait_line("picture untitled.tga", 15000ms)) << show->err();  // held for 2 s
+  press({"space"});
+  ASSERT_TRUE(wait_until([&] { return title() == "mode13 \u2014 paused"; }, 2000ms)) << title();
+  const size_t line = show->trace_lines().size() - 1;
+  png_frame frame;
+  ASSERT_TRUE(read_frame(frame_path(line), &frame));
+  auto frame_at = [&](int sx, int sy) {
+    const uint8_t *c = frame.palette[frame.indices[size_t(sy * 320 + sx)]];
+    return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+  };
+  XWindowAttributes root;
+  XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &root);
+  // The window is w x h, and shows the frame in the largest 4:3 rectangle of it, centred, black around it.
+  auto shows_the_frame = [&](int w, int h) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, window, &a) || a.width != w || a.height != h) return false;
+    // Read from the screen, where the window is: what of it is on the screen (a window manager may put it
+    // a border's width over the edge).
+    int wx, wy;
+    Window child;
+    XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &wx, &wy, &child);
+    const int x0 = std::max(0, -wx), y0 = std::max(0, -wy);
+    const int x1 = std::min(w, root.width - wx), y1 = std::min(h, root.height - wy);
+    if (x1 - x0 < w * 9 / 10 || y1 - y0 < h * 9 / 10) return false;
+    XImage *image = XGetImage(dpy, DefaultRootWindow(dpy), wx + x0, wy + y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
+    if (!image) return false;
+    // The window's pixel (x, y), or none (-1) off the screen.
+    auto at = [&](int x, int y) -> long {
+      if (x < x0 || x >= x1 || y < y0 || y >= y1) return -1;
+      return long(XGetPixel(image, x - x0, y - y0) & 0xFFFFFF);
+    };
+    const int pw = std::min(w, h * 4 / 3), ph = pw * 3 / 4, px = (w - pw) / 2, py = (h - ph) / 2;
+    int same = 0, samples = 0;
+    for (int sy = 5; sy < 200; sy += 19)
+      for (int sx = 3; sx < 320; sx += 29) {
+        long p = at(px + int((sx + 0.5) * pw / 320), py + int((sy + 0.5) * ph / 200));
+        if (p < 0) continue;
+        samples++;
+        same += uint32_t(p) == frame_at(sx, sy);
+      }
+    bool bars_black = true;
+    for (int x = 0; x < w; x += 7)
+      for (int y : {0, h - 1})
+        if (py > 0 && at(x, y) > 0) bars_black = false;
+    XDestroyImage(image);
+    return same > samples * 9 / 10 && bars_black;
+  };
+  // The window's own size: 1280x960 on this screen, which holds it with a title bar.
+  const int window_w = 1280, window_h = 960;
+  auto full = [&] { return wait_until([&] { return shows_the_frame(root.width, root.height); }, 3000ms); };
+  auto windowed = [&] { return wait_until([&] { return shows_the_frame(window_w, window_h); }, 3000ms); };
+  if (GetParam().started_full) {
+    ASSERT_TRUE(full()) << "--fullscreen: not the screen's size, or the picture not laid out for it";
+    press({"F11"});
+    EXPECT_TRUE(windowed()) << "not a window after F11";
+    press({"F11"});
+    EXPECT_TRUE(full()) << "not full screen again";
+  } else {
+    ASSERT_TRUE(windowed()) << "before F11";
+    press({"F11"});
+    EXPECT_TRUE(full()) << "full screen: not the screen's size, or the picture not laid out for it";
+    press({"F11"});
+    EXPECT_TRUE(windowed()) << "not back to the window";
+  }
+  EXPECT_EQ(show->trace_lines().size(), line + 1) << "the pause did not hold";
+  press({"q"});
+  ASSERT_TRUE(show->wait_exit(3000ms));
+  EXPECT_EQ(show->status(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, FullScreen,
+                         ::testing::Values(full_screen_case{"bare", false}, full_screen_case{"openbox", false},
+                                           full_screen_case{"bare", true}, full_screen_case{"openbox", true}),
+                         [](const ::testing::TestParamInfo<full_screen_case> &i) {
+                           return std::string(i.param.manager) + (i.param.started_full ? "_started_full" : "");
+                         });
+
 #ifdef MODE13_HAVE_XFIXES
 // The pointer over the window: shown when it moves, gone after a second without motion.
 TEST_F(PlayerWindow, ThePointerHidesAfterASecondWithoutMotion) {

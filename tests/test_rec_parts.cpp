@@ -7,14 +7,19 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "rec_chapters.h"
-#include "rec_ffmpeg_args.h"
-#include "rec_pending.h"
-#include "rec_wav.h"
+#include "player/parts.h"
+#include "record/chapters.h"
+#include "record/encoder.h"
+#include "record/ffmpeg_args.h"
+#include "record/pending.h"
+#include "record/wav.h"
+#include "record/yuv.h"
 #include "testkit.h"
+#include "vga.h"
 
 namespace fs = std::filesystem;
 
@@ -25,71 +30,131 @@ static std::vector<std::string> values_of(const std::vector<std::string> &args, 
     if (args[i] == flag) v.push_back(args[i + 1]);
   return v;
 }
-static std::string after(const std::vector<std::string> &args, const std::string &flag) {
-  auto v = values_of(args, flag);
-  return v.empty() ? "" : v.front();
-}
-
 static std::vector<std::string> args_for(bool mp4, int w, int h, double fps, const std::string &out) {
-  record_settings s = {nullptr, nullptr, fps, w, h, 0, 0, fps};
-  return ffmpeg_arguments(&s, mp4, out);
+  return ffmpeg_arguments({mp4, fps, w, h}, out);
 }
 
-TEST(RecFfmpegArgs, FiltersFramerateAndCodecFollowTheSettings) {
-  struct form_case {
-    bool mp4;
-    int w, h;
-    double fps;
-    const char *filter, *codec, *framerate, *input_format, *input_size;
-  };
-  // An .mp4's frames come scaled and in YUV (rec_yuv.h), at the frame size; an .mkv's as the show's RGB.
-  const form_case cases[] = {
-      {false, 1280, 960, 70, "setsar=5/6", "ffv1", "70", "bgr0", "320x200"},
-      {true, 1280, 960, 70, "setsar=1", "libx264", "70", "yuv420p", "1280x960"},
-      {true, 1920, 1080, 59.94, "setsar=1", "libx264", "59.94", "yuv420p", "1920x1080"},
-      {false, 644, 490, 70.0863, "setsar=5/6", "ffv1", "70.0863", "bgr0", "320x200"},
-  };
-  for (const form_case &c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.mp4 ? " mp4" : " mkv"));
-    auto a = args_for(c.mp4, c.w, c.h, c.fps, "out");
-    EXPECT_EQ(a.front(), "ffmpeg");
-    EXPECT_EQ(after(a, "-vf"), c.filter);
-    EXPECT_EQ(after(a, "-pix_fmt"), c.input_format);
-    EXPECT_EQ(after(a, "-s"), c.input_size);
-    EXPECT_EQ(after(a, "-c:v"), c.codec);
-    EXPECT_EQ(after(a, "-framerate"), c.framerate);
-    // The output's container is named, never guessed: the file ffmpeg writes has a temporary name.
-    EXPECT_EQ(values_of(a, "-f"),
-              (std::vector<std::string>{"rawvideo", "f32le", "ffmetadata", c.mp4 ? "mp4" : "matroska"}));
-    EXPECT_EQ(after(a, "-ar"), "44100");
-    EXPECT_EQ(a.back(), "out");
+// What ffmpeg makes of the arguments: a few frames of a known picture and a little sound encoded through the
+// encoder's pipes, each frame as the recorder sends it (an .mkv's the show's 320x200 as bgr0, an .mp4's
+// scaled and in YUV by record/yuv.h), the file read back with ffprobe and decoded.
+struct made_file {
+  std::map<std::string, std::string> video, audio;  // ffprobe's stream entries
+  std::vector<uint8_t> rgb;                          // the first frame decoded, 8-bit RGB
+};
+
+static made_file make_with(const ffmpeg_form &form, const std::string &out, const std::vector<uint8_t> &pixels,
+                           const std::vector<uint8_t> &dac) {
+  made_file m;
+  std::vector<uint8_t> frame;
+  if (form.mp4) {
+    yuv_plan plan = yuv_plan_for(form.width, form.height);
+    frame.resize(yuv_frame_bytes(plan));
+    yuv_frame(plan, pixels.data(), dac.data(), frame.data());
+  } else {
+    for (uint8_t i : pixels)
+      frame.insert(frame.end(), {dac_to_8bit(dac[3 * i + 2]), dac_to_8bit(dac[3 * i + 1]), dac_to_8bit(dac[3 * i]), 0});
   }
+  EXPECT_TRUE(encoder_start(ffmpeg_arguments(form, out), frame.size() * 4, chapters_metadata(parts_at(70), 0)));
+  std::vector<float> sound(2 * 4410, 0.25f);
+  for (int i = 0; i < 3; i++) {
+    encoder_send_audio(sound.data(), sound.size() * sizeof(float));
+    EXPECT_TRUE(encoder_send_video(frame.data(), frame.size()));
+  }
+  EXPECT_TRUE(encoder_finish(true)) << encoder_complaint();
+  for (const char *stream : {"v:0", "a:0"}) {
+    run_result r = run_program({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", "stream",
+                                "-of", "default=noprint_wrappers=1", out});
+    for (const std::string &line : lines_of(r.out)) {
+      size_t eq = line.find('=');
+      if (eq != std::string::npos) (stream[0] == 'v' ? m.video : m.audio)[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+  }
+  run_result r = run_program({"ffmpeg", "-v", "error", "-i", out, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+                              "rgb24", "-"});
+  m.rgb.assign(r.out.begin(), r.out.end());
+  return m;
 }
 
-// Players take an untagged .mp4 for BT.601 or BT.709 as they guess from its size; the tags settle it. The
-// .mkv is RGB, its bytes the show's frames, and says the same primaries and transfer.
-TEST(RecFfmpegArgs, Mp4IsTaggedBt709AndMkvIsTaggedRgbWithItsPrimaries) {
-  auto mp4 = args_for(true, 1280, 960, 70, "out");
-  EXPECT_EQ(after(mp4, "-color_primaries"), "bt709");
-  EXPECT_EQ(after(mp4, "-color_trc"), "bt709");
-  EXPECT_EQ(after(mp4, "-colorspace"), "bt709");
-  EXPECT_EQ(after(mp4, "-color_range"), "tv");
-  auto mkv = args_for(false, 1280, 960, 70, "out");
-  EXPECT_EQ(values_of(mp4, "-pix_fmt"), (std::vector<std::string>{"yuv420p", "yuv420p"}));
-  EXPECT_EQ(values_of(mkv, "-pix_fmt"), (std::vector<std::string>{"bgr0", "bgr0"}));
-  EXPECT_EQ(after(mkv, "-color_primaries"), "bt709");
-  EXPECT_EQ(after(mkv, "-color_trc"), "bt709");
-  EXPECT_EQ(after(mkv, "-colorspace"), "rgb");
-  EXPECT_EQ(after(mkv, "-color_range"), "pc");
+TEST(RecFfmpegArgs, TheFileIsTheFormAskedFor) {
+  if (!on_path("ffmpeg") || !on_path("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  struct form_case {
+    ffmpeg_form form;
+    const char *codec, *rate;
+    int pic_x, pic_y, pic_w, pic_h;  // where the 4:3 picture lies in an .mp4's frame
+  };
+  const form_case cases[] = {
+      {{false, 70, 1280, 960}, "ffv1", "70/1", 0, 0, 320, 200},
+      {{true, 70, 1280, 960}, "h264", "70/1", 0, 0, 1280, 960},
+      // Wider than 4:3: black at the sides.
+      {{true, 60, 1920, 1080}, "h264", "60/1", 240, 0, 1440, 1080},
+      // The 4:3 picture of 644 is 483 high: made even, then centred.
+      {{true, 59.94, 644, 490}, "h264", "2997/50", 0, 4, 644, 482},
+      // Too small for a whole multiple: the picture at its 4:3 width, narrower than the frame.
+      {{true, 70.0863, 320, 200}, "h264", "700863/10000", 27, 0, 266, 200},
+  };
+  // A grey picture (DAC 25: 101 on 8 bits) with a white square in the middle of its left half: where it
+  // lands shows the scaling.
+  std::vector<uint8_t> pixels(320 * 200, 1), dac(768, 0);
+  for (int c = 0; c < 3; c++) {
+    dac[3 + c] = 25;
+    dac[6 + c] = 63;
+  }
+  for (int y = 90; y < 110; y++)
+    for (int x = 70; x < 90; x++) pixels[size_t(y * 320 + x)] = 2;
+  std::vector<uint8_t> rgb;  // the picture as an .mkv holds it
+  for (uint8_t i : pixels) rgb.insert(rgb.end(), 3, i == 2 ? 255 : 101);
+  const std::string dir = make_temp_dir();
+  for (const form_case &c : cases) {
+    const ffmpeg_form &f = c.form;
+    SCOPED_TRACE(std::to_string(f.width) + "x" + std::to_string(f.height) + (f.mp4 ? " mp4" : " mkv"));
+    made_file m = make_with(f, dir + (f.mp4 ? "/out.mp4" : "/out.mkv"), pixels, dac);
+    const int w = f.mp4 ? f.width : 320, h = f.mp4 ? f.height : 200;
+    EXPECT_EQ(m.video["codec_name"], c.codec);
+    EXPECT_EQ(m.video["width"], std::to_string(w));
+    EXPECT_EQ(m.video["height"], std::to_string(h));
+    EXPECT_EQ(m.video["r_frame_rate"], c.rate);
+    EXPECT_EQ(m.audio["sample_rate"], "44100");
+    EXPECT_EQ(m.audio["channels"], "2");
+    ASSERT_EQ(m.rgb.size(), size_t(w) * h * 3);
+    auto at = [&](int x, int y) { return int(m.rgb[(size_t(y) * w + x) * 3 + 1]); };  // green, as the eye weighs most
+    if (!f.mp4) {
+      // Lossless, RGB, shown at 4:3 as a VGA monitor showed it.
+      EXPECT_EQ(m.rgb, rgb);
+      EXPECT_EQ(m.video["pix_fmt"], "bgr0");
+      EXPECT_EQ(m.video["sample_aspect_ratio"], "5:6");
+      EXPECT_EQ(m.video["color_space"], "gbr");  // RGB itself, at full range, with the .mp4's primaries
+      EXPECT_EQ(m.video["color_primaries"], "bt709");
+      EXPECT_EQ(m.video["color_range"], "pc");
+      EXPECT_EQ(m.audio["codec_name"], "flac");
+      continue;
+    }
+    // Tagged as what it is: players assume BT.709 for HD sizes and showed an untagged BT.601 one too saturated.
+    EXPECT_EQ(m.video["pix_fmt"], "yuv420p");
+    EXPECT_EQ(m.video["color_space"], "bt709");
+    EXPECT_EQ(m.video["color_primaries"], "bt709");
+    EXPECT_EQ(m.video["color_transfer"], "bt709");
+    EXPECT_EQ(m.video["color_range"], "tv");
+    EXPECT_EQ(m.audio["codec_name"], "aac");
+    // The picture where the form puts it, black around it, the square scaled with it.
+    auto px = [&](double sx) { return c.pic_x + int(sx * c.pic_w / 320); };
+    auto py = [&](double sy) { return c.pic_y + int(sy * c.pic_h / 200); };
+    EXPECT_NEAR(at(px(160), py(20)), 101, 6) << "the picture";
+    EXPECT_NEAR(at(px(80), py(100)), 255, 6) << "the square";
+    EXPECT_NEAR(at(px(60), py(100)), 101, 6) << "beside the square";
+    if (c.pic_x > 1) {
+      EXPECT_LE(at(c.pic_x / 2, h / 2), 20) << "the bar on the left";
+      EXPECT_LE(at(w - 1 - c.pic_x / 2, h / 2), 20) << "the bar on the right";
+    }
+    if (c.pic_y > 1) {
+      EXPECT_LE(at(w / 2, c.pic_y / 2), 20) << "the bar at the top";
+    }
+  }
 }
 
 TEST(RecFfmpegArgs, InputsAreThePipesTheEncoderIsGiven) {
   for (bool mp4 : {false, true}) {
     auto a = args_for(mp4, 1280, 960, 70, "out");
     EXPECT_EQ(values_of(a, "-i"), (std::vector<std::string>{"pipe:0", "pipe:3", "pipe:4"}));
-    // The chapters, and their titles with them, from the third.
-    EXPECT_EQ(after(a, "-map_chapters"), "2");
-    EXPECT_EQ(after(a, "-map_metadata"), "2");
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "rec_yuv.h"
+#include "record/yuv.h"
 #include "vga.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "parts.h"
+#include "player/parts.h"
 #include "recordings.h"
 #include "s3m_maker.h"
 #include "testkit.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "scale.h"
+#include "layout/scale.h"
 
 struct axis_case {
   scaling_mode mode;

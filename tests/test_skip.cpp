@@ -13,6 +13,7 @@
 #include "frame.h"
 #include "restart.h"
 #include "vga.h"
+#include "vga_mode.h"
 #include "vid.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <libopenmpt/libopenmpt.hpp>
 
 #include "s3m_maker.h"
-#include "snd_devices.h"
+#include "sound/sound_devices.h"
 #include "sound.h"
 #include "sys.h"
 #include "testkit.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "clock.h"
-#include "snd_devices.h"
+#include "sound/sound_devices.h"
 #include "sound.h"
 #include "sys.h"
 #include "testkit.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vga.h"
+#include "vga_mode.h"
 #include "vid.h"
 
 namespace {

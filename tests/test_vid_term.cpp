@@ -15,8 +15,8 @@
 
 #include "terminal_test.h"
 #include "testkit.h"
-#include "term_parts_bar.h"
-#include "vid_term.h"
+#include "terminal/parts_bar.h"
+#include "terminal/term_canvas.h"
 
 using namespace std::chrono_literals;
 

@@ -1,6 +1,7 @@
 #include "display/screen.h"
 
 #include "vga.h"
+#include "vga_mode.h"
 
 void set_video_mode(int mode) { vga_set_mode(mode & 0xFF); }
 

@@ -4,21 +4,21 @@
 
 #include "ahead.h"
 #include "clock.h"
-#include "data_places.h"
-#include "display.h"
+#include "platform.h"
 #include "keyboard.h"
-#include "options.h"
-#include "outputs.h"
-#include "player.h"
-#include "record.h"
+#include "options/options.h"
+#include "player/player.h"
+#include "record/record.h"
+#include "quit.h"
 #include "rows.h"
-#include "snd_devices.h"
+#include "sound/sound_devices.h"
 #include "sys.h"
-#include "trace.h"
+
+static const vid_driver *display;  // the one registered
 
 bool host_start(double show_ms) {
-  std::string executable = own_executable();
-  std::string data_folder = find_data_folder(host_opt.data_dir, executable);
+  sys_set_way_out(host_quit);
+  std::string data_folder = platform_data_folder(host_opt.data_dir);
   sys_set_data_folder(data_folder.c_str());
   sys_catch_signals();
   outputs_prepare();
@@ -33,18 +33,17 @@ bool host_start(double show_ms) {
   } else if (host_opt.headless) {
     sound_select_device(&snd_silent_device, nullptr);
   } else {
-    sound_select_device(&snd_sdl_device, &snd_silent_device);
-    snd_sdl_follow_show();
+    sound_select_device(platform_sound_card(), &snd_silent_device);
   }
   // The keyboard is put raw for a player to read; with none (headless, a recording) it is left as it was.
   if (!host_opt.headless) kbd_init();
   clock_init(host_opt.headless, host_opt.fps, !host_opt.unpaced);
-  const vid_driver *display = vid_choose(host_opt.display);
+  display = platform_display(host_opt.display);
   // Unseen, a live show wakes between its frames only for the signals: 20 times a second instead of 250
   // took its CPU from 2.3 % of a core to 1.8 % (the sound's mixing is most of what is left).
-  if (!host_opt.headless && (display == &vid_null_driver || display == &vid_unseen_driver)) clock_set_tick_ms(50);
+  if (!host_opt.headless && platform_display_is_unseen(display)) clock_set_tick_ms(50);
   // A show that plays as it is watched has a player around it; a headless run or a recording has none.
-  if (!host_opt.headless) display = player_start(display, show_ms);
+  if (!host_opt.headless) player_start(show_ms);
   vid_register(display);
   // Offline or unpaced the frames come back to back: whole frames, each on a thread. Paced, a frame is
   // drawn when it is due, its rows shared out over the threads when more than one is asked for.
@@ -53,6 +52,16 @@ bool host_start(double show_ms) {
   else
     rows_set_threads(host_opt.threads);
   // Said last, once nothing else can stop the start: the sound kit's line about the module follows it.
-  say_where_the_module_is_not(host_opt.data_dir, executable, data_folder);
+  platform_say_where_the_module_is_not(host_opt.data_dir, data_folder);
   return true;
+}
+
+static int (*show_entry)(void);
+static void (*show_afresh)(void);
+static int run_player(void) { return player_run(show_entry, show_afresh); }
+
+void host_run(int (*show)(void), void (*afresh)(void)) {
+  show_entry = show;
+  show_afresh = afresh;
+  platform_run_show(display, run_player);
 }

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "frame.h"
 #include "monotonic.h"
 #include "sys.h"
 #include "vid.h"
@@ -25,6 +24,7 @@ static double seen_at, busy_at;  // real: the last reading, and the show's threa
 static std::atomic<bool> held;   // real: show time stands still at held_ms
 static std::atomic<double> held_ms;
 static bool on_schedule;  // real: a skip runs: show time is due_ms, and nothing waits
+static bool (*skip_through)(double end_ms);  // the skip's answer for a wait on the schedule
 static double tick_ms = 4.0;  // real: the longest sleep between two looks at the display and the signals
 
 // A stop that only its SIGCONT told of is taken to be as long as the show's thread was neither running nor
@@ -122,7 +122,17 @@ void clock_hold(bool hold) {
   since_start_ms();  // the hold is no stop that a lone SIGCONT should make up for
 }
 
-void clock_schedule_on(void) {
+void clock_wait_while_held(void) {
+  for (;;) {
+    sys_poll();
+    if (!held || on_schedule) return;
+    vid_idle();
+    source->sleep_until_ms(source->now_ms() + tick_ms);
+  }
+}
+
+void clock_schedule_on(bool (*through)(double)) {
+  skip_through = through;  // the virtual clock's waits ask too
   if (!virtual_clock) on_schedule = true;
 }
 
@@ -156,7 +166,7 @@ void wait_ms(int ms) {
   if (ms <= 0) return;
   if (virtual_clock) {
     // A skip whose target lies within the wait ends there, showing the frame of that time first.
-    frame_skip_through(clock_show_ms() + ms);
+    if (skip_through) skip_through(clock_show_ms() + ms);
     waited_ms += ms;
     if (listener) listener(clock_show_ms());
     return;
@@ -167,7 +177,7 @@ void wait_ms(int ms) {
   due_ms += ms;
   for (;;) {
     // A skip passes the whole wait at once, unless its target lies within it: then the rest is waited.
-    if (on_schedule && frame_skip_through(due_ms)) return;
+    if (on_schedule && skip_through && skip_through(due_ms)) return;
     if (sleep_until(due_ms)) return;
   }
 }

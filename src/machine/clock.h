@@ -45,10 +45,15 @@ double clock_real_ms(void);
 // due, so that after the hold every due time is as far ahead as it was.
 void clock_hold(bool held);
 // The virtual schedule, for a skip: from now on show time is the due time of the frames and waits, each on
-// time, and nothing waits. (The real clock only, as the virtual one keeps that schedule anyway; a held clock
-// stays held.)
-void clock_schedule_on(void);
+// time, and nothing waits. (The schedule itself on the real clock only, as the virtual one keeps it
+// anyway; a held clock stays held.) A wait asks through(end_ms) whether the skip goes on past its end:
+// false if the skip's target lies within the wait, where the skip has ended (showing the frame of that
+// time) and the rest of the wait is waited.
+void clock_schedule_on(bool (*through)(double end_ms));
 // Back from the schedule to the real clock, which goes on from show time show_ms (or is held there).
 void clock_schedule_off(double show_ms);
+// While the real clock is held (and no skip begins), keeps the display alive and the polls going, a tick at
+// a time: for a moment with no wait of the show's own to stand still in (the show's end, for a paused player).
+void clock_wait_while_held(void);
 // Show time back to 0 with nothing due, for a fresh start of the show; off the schedule, a hold kept.
 void clock_restart(void);

@@ -38,7 +38,8 @@ static frame_name kept_name;
 static uint8_t kept_pixels[VGA_PIXELS], kept_dac[VGA_DAC_BYTES];
 
 void frame_add_listener(frame_listener listener) {
-  if (listener_count < MAX_LISTENERS) listeners[listener_count++] = listener;
+  if (listener_count == MAX_LISTENERS) sys_table_full("frame listeners", MAX_LISTENERS);
+  listeners[listener_count++] = listener;
 }
 
 void frame_set_schedule_listener(frame_schedule_listener listener) { schedule_listener = listener; }
@@ -49,12 +50,14 @@ long frame_count(void) { return frames_finished; }
 
 bool frame_skipping(void) { return skipping; }
 
+static bool skip_through(double end_ms);
+
 void frame_skip(double until_ms, frame_skip_stop stop) {
   skipping = true;
   skip_until = until_ms;
   skip_stop = stop;
   kept = false;
-  clock_schedule_on();
+  clock_schedule_on(skip_through);
 }
 
 void frame_restart(void) {
@@ -69,7 +72,10 @@ void frame_restart(void) {
 static void show(const frame_name &f, const uint8_t *pixels, const uint8_t *dac, double ms) {
   shown_number = f.number;  // already while the display presents it
   last_shown = f;
-  vid_present_frame(pixels, dac);
+  if (pixels == vga_memory)
+    vid_present();
+  else
+    vid_present_kept(pixels, dac);
   if (listener_count > 0) {
     char label[96];
     if (f.k != FRAME_PICTURE)
@@ -99,12 +105,15 @@ void frame_skip_lands_at_show_end(void) {
   while (skipping && !sys_leaving()) {
     skip_until = clock_show_ms();  // where the schedule stands: the end of the last hold
     end_skip_at_target();
-    vid_idle();  // a paused player holds the last frame here until it goes on, steps or seeks
-    sys_poll();  // a restart asked for meanwhile leaves from here
+    vid_idle();
+    clock_wait_while_held();  // a paused player holds the last frame here until it goes on, steps or seeks
+    sys_poll();               // a restart asked for meanwhile leaves from here
   }
 }
 
-bool frame_skip_through(double end_ms) {
+// For a wait on the schedule that ends at end_ms: true if the skip goes on past it; false if its target lies
+// within the wait, where it has ended, showing the frame of that time.
+static bool skip_through(double end_ms) {
   if (!skipping) return false;
   if (end_ms <= skip_reach()) return true;
   end_skip_at_target();
@@ -112,10 +121,11 @@ bool frame_skip_through(double end_ms) {
 }
 
 void end_of_frame(const char *name, int k) {
+  // Finished first: whoever acts at the poll (the player's pause) sees a frame that waits for its time.
+  vid_frame_finished();
   sys_poll();
   bool scene_frame = k != FRAME_PICTURE;
   frame_name f = {name, k, frames_finished++};
-  vid_frame_finished();
   double due = clock_frame_time(scene_frame, k == 0);
   if (schedule_listener) schedule_listener(f.number, name, k, due);
   bool landed = false;  // a skip ended at this frame: shown at once, its time being now
@@ -123,7 +133,7 @@ void end_of_frame(const char *name, int k) {
   for (;;) {
     if (skipping) {
       // On the virtual clock a scene frame is the one at the target when its period holds it; a picture's
-      // hold is a wait, which tells (frame_skip_through).
+      // hold is a wait, which tells (skip_through).
       bool covers = clock_is_virtual() && scene_frame && due <= skip_reach() &&
                     due + clock_frame_period_ms() > skip_reach();
       if (skip_stop && skip_stop(f.number, name, k)) {

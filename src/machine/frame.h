@@ -37,12 +37,9 @@ typedef bool (*frame_skip_stop)(long number, const char *name, int k);
 void frame_skip(double until_ms, frame_skip_stop stop);
 // True while a skip runs.
 bool frame_skipping(void);
-// For the clock: a wait on the schedule ends at end_ms. True if the skip goes on past it; false if its target
-// lies within the wait, where it has ended, showing the frame of that time.
-bool frame_skip_through(double end_ms);
 // The show's running order has come to its end with a skip still under way (a seek past the end): the skip
-// ends there, the last frame it passed over shown at the end's show time, and the display is given its idle,
-// so that a paused player stays on that frame; a skip begun meanwhile lands there too. Nothing otherwise.
+// ends there, the last frame it passed over shown at the end's show time, and a held clock (a paused player)
+// is waited out on that frame; a skip begun meanwhile lands there too. Nothing otherwise.
 void frame_skip_lands_at_show_end(void);
 // No skip, no frames: the numbers start from 0 again, for a fresh start of the show.
 void frame_restart(void);

@@ -23,12 +23,6 @@ static termios raw_from(termios settings) {
   return settings;
 }
 
-// The terminal gets its settings back whichever way the program ends.
-static int restore_terminal(int status) {
-  kbd_shutdown();
-  return status;
-}
-
 // Gives the terminal its settings back even from the background, where tcsetattr would stop the process.
 static void put_back_settings(void) {
   sigset_t ttou, old;
@@ -71,9 +65,6 @@ void kbd_init(void) {
   // TCSANOW, not TCSAFLUSH: a key typed before the start must still be there for the check.
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
   terminal_changed = true;
-  static bool step_added;
-  if (!step_added) sys_at_exit(restore_terminal);
-  step_added = true;
   sys_on_stop(on_stop);
 }
 

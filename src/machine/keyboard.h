@@ -2,7 +2,7 @@
 #pragma once
 
 // Puts a terminal on standard input into non-canonical, no-echo mode, keeping what was typed ahead;
-// the way out gives it back.
+// the way out gives it back (kbd_shutdown).
 void kbd_init(void);
 // True while the terminal on standard input is in the show's settings: keys come one at a time, unechoed,
 // and are the show's to read (not while it is given back, stopped or in the background).

@@ -6,14 +6,21 @@
 #include "sound.h"
 #include "sys.h"
 #include "vga.h"
+#include "vga_mode.h"
 #include "vid.h"
 
 static bool asked;
 static bool at_end;
 
-void restart_soon(void) { asked = true; }
+void restart_soon(void) {
+  asked = true;
+  sys_on_poll(restart_if_asked);
+}
 
-void restart_at_end(bool on) { at_end = on; }
+void restart_at_end(bool on) {
+  at_end = on;
+  vga_on_text_mode(on ? restart_if_show_ends : nullptr);
+}
 
 void restart_if_asked(void) {
   if (!asked || sys_leaving()) return;

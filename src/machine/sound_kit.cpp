@@ -54,22 +54,11 @@ void sound_select_device(const sound_device *d, const sound_device *fallback) {
 
 const sound_device *sound_active_device(void) { return stage.device_open ? device : nullptr; }
 
-// A signal or any other way out must leave the sound silent and the device closed.
-static int close_step(int status) {
-  sound_close();
-  return status;
-}
-
 void sound_set_defaults(void) {
-  static bool close_registered;
   stage = {};
   stage.defaults_set = true;
   device = nullptr;
   playing = nullptr;
-  if (!close_registered) {
-    sys_at_exit(close_step);
-    close_registered = true;
-  }
 }
 
 void sound_init(void) {

@@ -9,17 +9,23 @@
 #include <cstdarg>
 #include <cstdlib>
 
-#include "restart.h"
-#include "vga.h"
-
-enum { MAX_EXIT_STEPS = 16 };
-static sys_exit_step exit_steps[MAX_EXIT_STEPS];
-static int exit_step_count;
+static sys_way_out way_out;
+static void (*before_fatal)(void);
+enum { MAX_POLL_HOOKS = 2 };
+static void (*poll_hooks[MAX_POLL_HOOKS])(void);
+static int poll_hook_count;
 static std::atomic<bool> skip_destructors;
 static bool leaving;
 
-void sys_at_exit(sys_exit_step step) {
-  if (exit_step_count < MAX_EXIT_STEPS) exit_steps[exit_step_count++] = step;
+void sys_set_way_out(sys_way_out w) { way_out = w; }
+
+void sys_on_fatal(void (*first)(void)) { before_fatal = first; }
+
+void sys_on_poll(void (*hook)(void)) {
+  for (int i = 0; i < poll_hook_count; i++)
+    if (poll_hooks[i] == hook) return;
+  if (poll_hook_count == MAX_POLL_HOOKS) sys_table_full("poll hooks", MAX_POLL_HOOKS);
+  poll_hooks[poll_hook_count++] = hook;
 }
 
 void sys_skip_destructors(void) { skip_destructors = true; }
@@ -43,7 +49,7 @@ void sys_exit(int status) {
   if (exiting) std::_Exit(status);  // a step that fails ends the process without running the rest again
   exiting = true;
   leaving = true;
-  while (exit_step_count > 0) status = exit_steps[--exit_step_count](status);
+  if (way_out) status = way_out(status);
   std::fflush(nullptr);
   if (skip_destructors) _exit(status);
   std::exit(status);
@@ -51,13 +57,17 @@ void sys_exit(int status) {
 
 void sys_fatal(int status, const char *format, ...) {
   leaving = true;
-  vga_set_mode(VGA_MODE_TEXT);  // no window or terminal picture may cover the line
+  if (before_fatal) before_fatal();  // no window or terminal picture may cover the line
   va_list args;
   va_start(args, format);
   std::vfprintf(stderr, format, args);
   va_end(args);
   std::fputc('\n', stderr);
   sys_exit(status);
+}
+
+void sys_table_full(const char *table, int size) {
+  sys_fatal(SYS_EXIT_INTERNAL, "mode13: the table of %s is full (%d): a fault of the program", table, size);
 }
 
 static volatile sig_atomic_t signal_caught;
@@ -108,7 +118,8 @@ static int stop_listener_count;
 void sys_on_stop(sys_stop_listener listener) {
   for (int i = 0; i < stop_listener_count; i++)
     if (stop_listeners[i] == listener) return;
-  if (stop_listener_count < MAX_STOP_LISTENERS) stop_listeners[stop_listener_count++] = listener;
+  if (stop_listener_count == MAX_STOP_LISTENERS) sys_table_full("stop listeners", MAX_STOP_LISTENERS);
+  stop_listeners[stop_listener_count++] = listener;
 }
 
 // The process group in the foreground of the controlling terminal, if one of the standard streams is it.
@@ -157,5 +168,5 @@ void sys_poll(void) {
     tell_continuing();  // brought to the foreground by a shell that sent no SIGCONT
   }
   if (signal_caught) sys_exit(128 + signal_caught);  // one that came while the show was stopped
-  restart_if_asked();
+  for (int i = 0; i < poll_hook_count; i++) poll_hooks[i]();
 }

@@ -3,21 +3,28 @@
 #include <csignal>
 #include <cstdio>
 
-// A shut-down step: given the status the process is about to end with, returns the one to end with
-// (another only when the step could not finish something it promised, such as an output file).
-typedef int (*sys_exit_step)(int status);
-
-// Adds a step to the way out; the steps run once each, the latest added first.
-void sys_at_exit(sys_exit_step step);
+// The shut-down, written as one function in the order things close: given the status the process is
+// about to end with, it returns the one to end with (another only when it could not finish something it
+// promised, such as an output file). Whoever runs the show sets it (the host's host_quit); the machine's
+// parts register none of their own, so that the order is where it is written and nowhere else.
+typedef int (*sys_way_out)(int status);
+void sys_set_way_out(sys_way_out way_out);
 // Standard input, output or error that the program was started without (`2>&-`) are opened on /dev/null,
 // so that no file it opens later takes their place and receives what is meant for them. Called first.
 void sys_open_standard_streams(void);
-// The one way out of the program: runs the shut-down steps, flushes every stream, ends with the status.
+// The one way out of the program: runs the shut-down once, flushes every stream, ends with the status.
 [[noreturn]] void sys_exit(int status);
 // True once the way out has begun (sys_exit or sys_fatal).
 bool sys_leaving(void);
-// Back to text mode, so that it can be read, one line on standard error, then out through sys_exit.
+// What goes before a fatal line: the display down, so that the line can be read (the mode switch sets it).
+void sys_on_fatal(void (*first)(void));
+// first(), then one line on standard error, then out through sys_exit.
 [[noreturn]] void sys_fatal(int status, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// The status of a fault of the program itself, such as a table of registrations too small for them.
+enum { SYS_EXIT_INTERNAL = 70 };
+// Ends the program with status SYS_EXIT_INTERNAL and a line that names the table that is full: a
+// registration is never dropped in silence.
+[[noreturn]] void sys_table_full(const char *table, int size);
 // The process ends without running the libraries' destructors, once the steps are done: for a display
 // whose server went away, which those destructors would meet again. Safe from any thread.
 void sys_skip_destructors(void);
@@ -33,9 +40,12 @@ void sys_caught_signals(sigset_t *set);
 // Ends the show now, through the way out with 128 + the signal, if one of those that end it came in: for a
 // call that such a signal interrupted (EINTR) while it waited, on an output that takes nothing for instance.
 void sys_end_if_signalled(void);
-// Ends the show now if such a signal came in, or pauses it, or leaves it for a restart (see restart.h);
-// called at every frame and every tick of a wait.
+// Ends the show now if such a signal came in, or pauses it; then calls the poll hooks, which may leave the
+// show's running order (a restart, see restart.h). Called at every frame and every tick of a wait.
 void sys_poll(void);
+// Adds a poll hook (once, however often it is added); they are called in the order they were added: the
+// player's, which may ask for a restart, before the restart's own, which leaves the running order for it.
+void sys_on_poll(void (*hook)(void));
 
 // Told on the show's thread: stopping before the process stops, then continuing once it goes on. A SIGCONT
 // with no SIGTSTP before it (the process was stopped by SIGSTOP, or a job brought back to the foreground)

@@ -2,16 +2,10 @@
 
 #include <cstring>
 
-#include "frame.h"
-#include "restart.h"
-#include "sys.h"
-#include "vid.h"
-
 uint8_t vga_memory[VGA_PIXELS];
 constinit thread_local uint8_t *frame_buffer = vga_memory;
 uint8_t vga_dac[VGA_DAC_BYTES];
 
-static int mode = VGA_MODE_TEXT;
 static int dac_index;  // entry the next data write goes to
 static int dac_step;   // 0, 1, 2: red, green, blue
 
@@ -28,29 +22,11 @@ static void load_default_palette(void) {
     for (int c = 0; c < 3; c++) vga_dac[(16 + i) * 3 + c] = grey[i];
 }
 
-// Whatever way the program ends, the display is taken down first, as a return to text mode does.
-static int back_to_text(int status) {
-  vga_set_mode(VGA_MODE_TEXT);
-  return status;
-}
-
-void vga_set_mode(int new_mode) {
-  if (new_mode == VGA_MODE_13H) {
-    static bool step_added;
-    if (!step_added) sys_at_exit(back_to_text);
-    step_added = true;
-    std::memset(vga_memory, 0, sizeof vga_memory);
-    load_default_palette();
-    dac_index = 0;
-    dac_step = 0;
-    if (mode != VGA_MODE_13H) vid_open();
-    mode = new_mode;
-  } else if (new_mode == VGA_MODE_TEXT) {
-    if (mode == VGA_MODE_13H) restart_if_show_ends();  // the display stays up for the show's next run
-    if (mode == VGA_MODE_13H) frame_skip_lands_at_show_end();
-    if (mode == VGA_MODE_13H) vid_close();
-    mode = new_mode;
-  }
+void vga_power_on_13h(void) {
+  std::memset(vga_memory, 0, sizeof vga_memory);
+  load_default_palette();
+  dac_index = 0;
+  dac_step = 0;
 }
 
 void vga_restart(void) {

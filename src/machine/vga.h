@@ -18,9 +18,9 @@ extern uint8_t vga_dac[VGA_DAC_BYTES];
 // Every display, frame file and recording shows the palette through this.
 constexpr uint8_t dac_to_8bit(uint8_t v) { return uint8_t(v << 2 | v >> 4); }
 
-// The BIOS set-mode service: 0x13 clears the memory, loads the default palette and brings up the display;
-// 0x03 takes the display down again. Any other mode is ignored.
-void vga_set_mode(int mode);
+// What the switch to mode 0x13 does to the adapter (vga_mode.h): the memory cleared, the BIOS's default
+// palette loaded, the DAC's write index at entry 0.
+void vga_power_on_13h(void);
 // Video memory and the DAC zeroed, as at power-on, for a fresh start of the show; the mode and the display
 // stay as they are.
 void vga_restart(void);

@@ -28,15 +28,19 @@ void vid_close(void) {
   if (d) d->close();
 }
 
-void vid_present(void) { vid_present_frame(vga_memory, vga_dac); }
-
-void vid_present_frame(const uint8_t *pixels, const uint8_t *dac) {
-  if (pixels == vga_memory) frame_waiting = false;
+static void present(const uint8_t *pixels, const uint8_t *dac) {
   if (!active) return;
   std::memcpy(presented_pixels, pixels, sizeof presented_pixels);
   std::memcpy(presented_dac, dac, sizeof presented_dac);
   active->present(pixels, dac);
 }
+
+void vid_present(void) {
+  frame_waiting = false;
+  present(vga_memory, vga_dac);
+}
+
+void vid_present_kept(const uint8_t *pixels, const uint8_t *dac) { present(pixels, dac); }
 
 void vid_frame_finished(void) { frame_waiting = true; }
 

@@ -22,10 +22,10 @@ void vid_register(const vid_driver *driver);
 void vid_open(void);
 // Takes it down; safe to call when it is not up.
 void vid_close(void);
-// Shows the current video memory and DAC.
+// Shows the current video memory and DAC: the frame that waited for its time, if one did.
 void vid_present(void);
 // Shows these instead, a frame kept from before (see frame_skip): one waiting in video memory goes on waiting.
-void vid_present_frame(const uint8_t *pixels, const uint8_t *dac);
+void vid_present_kept(const uint8_t *pixels, const uint8_t *dac);
 // Gives the driver a moment during waits, and shows what video memory and the DAC hold if they changed
 // since the last frame (a store shows without a call), unless a finished frame is waiting for its time.
 void vid_idle(void);

@@ -1,6 +1,6 @@
 // mode13 in a browser: the page's options -> the host's set-up -> run_show, again from its start whenever the
-// player restarts it. The show and the machine are the native ones; the page supplies the display, the sound
-// card, the keys and the clock's sleep.
+// player restarts it. The show, the machine and the host are the native ones; the page supplies the display,
+// the sound card, the keys and the clock's sleep (platform_web.cpp and the files beside it).
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -8,23 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "benchmark.h"
-#include "clock.h"
-#include "keyboard.h"
-#include "options.h"
-#include "parts.h"
-#include "player.h"
-#include "rows.h"
+#include "benchmark/show_benchmark.h"
+#include "host.h"
+#include "options/options.h"
+#include "player/parts.h"
 #include "show/show.h"
 #include "show_afresh.h"
-#include "snd_devices.h"
-#include "sound_device.h"
 #include "sys.h"
-#include "trace.h"
-#include "web.h"
-
-// The page's URL is the command line.
-host_options host_opt;
 
 // clang-format off
 // A number, or -1 for an option the URL does not give.
@@ -33,8 +23,9 @@ EM_JS(void, web_start_text, (char *text, int size), { Module.web.startText(text,
 EM_JS(void, web_parts, (const char *text), { Module.web.parts(UTF8ToString(text)); });
 // clang-format on
 
-// What the page's options ask for, as the native options would: fast is --headless (the virtual clock, no
-// sound) but still seen, trace is --trace - (the console), benchmark --benchmark.
+// The page's URL is the command line: what its options ask for, as the native options would. Fast is
+// --headless (the virtual clock, no sound) but still seen, trace is --trace - (the console), benchmark
+// --benchmark.
 static void read_options(void) {
   host_opt.headless = web_option("fast") > 0;
   host_opt.benchmark = web_option("benchmark") > 0;
@@ -44,7 +35,6 @@ static void read_options(void) {
   host_opt.volume = volume >= 0 && volume <= 100 ? volume : 100;
   if (web_option("trace") > 0) host_opt.trace_path = "-";
   host_opt.threads = 1;  // the page has one thread
-  host_opt.repeat = 5;
   host_opt.screenshot_dir = "/screenshots";
 }
 
@@ -86,22 +76,9 @@ int main() {
   umask(022);  // emscripten's own is 0777, and a screenshot's file would be made unwritable
   read_options();
   if (host_opt.benchmark) sys_exit(benchmark_run());
-  sys_set_data_folder("/data");
-  if (!trace_open(host_opt.trace_path, nullptr)) sys_exit(2);
-  if (host_opt.headless)
-    sound_select_device(&snd_silent_device, nullptr);
-  else
-    sound_select_device(&snd_web_device, &snd_silent_device);
-  kbd_init();
-  clock_init(host_opt.headless, host_opt.fps, true);
-  const vid_driver *display = &vid_web_driver;
   show_parts parts = parts_at(host_opt.fps);
-  if (!host_opt.headless) {
-    read_start(parts);
-    display = player_start(display, parts.end_ms);
-    send_parts(parts);
-  }
-  vid_register(display);
-  rows_set_threads(host_opt.threads);
-  sys_exit(player_run(run_show, show_load_afresh));
+  read_start(parts);
+  if (!host_start(parts.end_ms)) sys_exit(2);
+  if (!host_opt.headless) send_parts(parts);  // the controller's, which the player answers
+  host_run(run_show, show_load_afresh);
 }

@@ -5,7 +5,7 @@
 
 #include "clock.h"
 #include "monotonic.h"
-#include "snd_devices.h"
+#include "sound/sound_devices.h"
 #include "sound.h"
 #include "web.h"
 

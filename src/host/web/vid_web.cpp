@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "fit.h"
-#include "options.h"
-#include "overlay.h"
-#include "player.h"
+#include "layout/fit.h"
+#include "options/options.h"
+#include "overlay/overlay.h"
+#include "player/player.h"
 #include "vga.h"
 #include "web.h"
 
@@ -115,41 +115,9 @@ static void screen_present(const uint8_t *pixels, const uint8_t *dac) {
   draw();
 }
 
-// The player's keys, by the names the browser gives them; repeats only for those that move through the show.
-struct web_key {
-  const char *name;
-  player_command command;
-  bool again;
-};
-// clang-format off
-static const web_key keys[] = {
-  {"Escape", PLAYER_QUIT, false}, {"q", PLAYER_QUIT, false}, {"Q", PLAYER_QUIT, false},
-  {" ", PLAYER_PAUSE, false}, {"p", PLAYER_PAUSE, false}, {"P", PLAYER_PAUSE, false},
-  {".", PLAYER_STEP_ON, true},
-  {",", PLAYER_STEP_BACK, true},
-  {"ArrowRight", PLAYER_SEEK_ON_1, true},
-  {"ArrowLeft", PLAYER_SEEK_BACK_1, true},
-  {"ArrowUp", PLAYER_SEEK_ON_5, true},
-  {"ArrowDown", PLAYER_SEEK_BACK_5, true},
-  {"PageDown", PLAYER_NEXT_PART, false},
-  {"PageUp", PLAYER_PREVIOUS_PART, false},
-  {"Home", PLAYER_HOME, false},
-  {"m", PLAYER_MUTE, false}, {"M", PLAYER_MUTE, false},
-  {"9", PLAYER_VOLUME_DOWN, true},
-  {"0", PLAYER_VOLUME_UP, true},
-  {"s", PLAYER_SCREENSHOT, false}, {"S", PLAYER_SCREENSHOT, false}, {"F12", PLAYER_SCREENSHOT, false},
-  {"i", PLAYER_FIGURES, false}, {"I", PLAYER_FIGURES, false},
-  {"h", PLAYER_HELP, false}, {"H", PLAYER_HELP, false}, {"F1", PLAYER_HELP, false},
-};
-// clang-format on
-
+// The page's keys go by the names the browser gives them (KeyboardEvent.key), as the key table names them.
 bool web_key_command(const char *name, bool repeat, player_command *command) {
-  for (const web_key &k : keys)
-    if (!std::strcmp(k.name, name)) {
-      *command = k.command;
-      return k.again || !repeat;
-    }
-  return false;
+  return key_command(name, KEYS_WEB, repeat, command);
 }
 
 // A screenshot is written where the player writes it, in the page's own file system: from there it goes to

@@ -1,6 +1,6 @@
 // The web host: the page's canvas as the display, its keys, its audio as the sound card.
 #pragma once
-#include "player.h"
+#include "player/player.h"
 #include "vid.h"
 
 // The page's canvas; its keys go to the player (see player_push).

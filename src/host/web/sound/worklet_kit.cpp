@@ -71,7 +71,6 @@ float block[2 * MAX_BLOCK];
 }  // namespace
 
 // The machine's run-time, as far as the kit uses it in here.
-void sys_at_exit(sys_exit_step) {}  // the worklet is never left through the program's way out
 FILE *sys_open_data(const char *, const char *) {
   errno = ENOENT;  // modules come as bytes through the worklet's port, never from a file
   return nullptr;

@@ -1,0 +1,164 @@
+#include "record/outputs.h"
+
+#include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "options/options.h"
+#include "sys.h"
+
+void outputs_prepare(void) {
+  struct sigaction sa;
+  if (sigaction(SIGXFSZ, nullptr, &sa) == 0 && sa.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void output_failed(const char *name, int err) {
+  // A write that a signal interrupted (an output that took nothing, waiting for its reader) failed for the
+  // signal's sake: the show ends as that signal ends it anywhere else.
+  if (err == EINTR) sys_end_if_signalled();
+  sys_fatal(EXIT_OUTPUT_FAILED, "mode13: cannot write %s: %s", name, sys_error_text(err));
+}
+
+static bool data_must_be_whole;
+
+void outputs_fail_on_broken_data(void) { data_must_be_whole = true; }
+
+int outputs_data_status(int status) {
+  return data_must_be_whole && (status == 0 || status == 1) && sys_data_broken() ? EXIT_DATA_BROKEN : status;
+}
+
+void outputs_drop_unwritten(FILE *f) { __fpurge(f); }
+
+namespace {
+
+// Which file a name is, whatever its spelling: a file that exists by its device and inode; a name of nothing
+// yet by its folder's device and inode and its last component, as two such names are the same file once
+// either is made.
+struct file_id {
+  bool known = false;
+  bool regular = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string name;  // "" for a file that exists
+
+  bool operator==(const file_id &o) const { return known && o.known && dev == o.dev && ino == o.ino && name == o.name; }
+};
+
+file_id id_of(const struct stat &st, const std::string &name = "") {
+  file_id id;
+  id.known = true;
+  id.regular = name.empty() && S_ISREG(st.st_mode);
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  id.name = name;
+  return id;
+}
+
+// The folder of path and its last component.
+void split(const std::string &path, std::string *folder, std::string *last) {
+  size_t slash = path.rfind('/');
+  *folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  *last = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Unknown when neither the name nor its folder can be looked at: opening it will fail and say why.
+file_id identify(const std::string &path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return id_of(st);
+  if (errno != ENOENT) return {};
+  std::string folder, last;
+  split(path, &folder, &last);
+  if (last.empty() || last == "." || last == ".." || stat(folder.c_str(), &st) != 0) return {};
+  return id_of(st, last);
+}
+
+// A name the frames folder gives its files: five digits or more, then .png.
+bool frame_name(const std::string &name) {
+  size_t digits = name.find_first_not_of("0123456789");
+  return digits != std::string::npos && digits >= 5 && name.compare(digits, std::string::npos, ".png") == 0;
+}
+
+struct output {
+  const char *option;
+  const char *path;   // null for standard output
+  std::string shown;  // as the line names it
+  file_id id;
+};
+
+// A recording is renamed over its name at the end: whatever else is there would be replaced, not written.
+bool regular_or_nothing(const char *path) {
+  struct stat st;
+  if (lstat(path, &st) != 0 || S_ISREG(st.st_mode)) return true;
+  if (S_ISLNK(st.st_mode))
+    std::fprintf(stderr, "mode13: cannot write %s: a symbolic link (name the file itself)\n", path);
+  else
+    std::fprintf(stderr, "mode13: cannot write %s: not a regular file\n", path);
+  return false;
+}
+
+}  // namespace
+
+bool outputs_check(const host_options &opt, const std::string &data_folder) {
+  std::vector<output> outputs;
+  auto on_stdout = [&outputs](const char *option) {
+    struct stat st;
+    output o = {option, nullptr, "- (standard output)", {}};
+    if (fstat(STDOUT_FILENO, &st) == 0) o.id = id_of(st);
+    outputs.push_back(o);
+  };
+  if (opt.trace_on_stdout())
+    on_stdout("trace");
+  else if (opt.trace_path)
+    outputs.push_back({"trace", opt.trace_path, opt.trace_path, identify(opt.trace_path)});
+  if (opt.frames_dir) outputs.push_back({"frames", opt.frames_dir, opt.frames_dir, identify(opt.frames_dir)});
+  if (opt.wav_on_stdout()) on_stdout("wav");
+  for (const char *p : {opt.record_path, opt.wav_on_stdout() ? nullptr : opt.wav_path}) {
+    if (!p) continue;
+    if (!regular_or_nothing(p)) return false;
+    outputs.push_back({p == opt.record_path ? "record" : "wav", p, p, identify(p)});
+  }
+
+  // The data files the show reads once the outputs are open (src/show): an output on one of them would
+  // empty it before it is read. Only a regular one counts: a device or a FIFO there is refused as data.
+  static const char *const data_files[] = {"piisi.s3m", "pressent.tga", "untitled.tga", "nut.tga", "griits.tga"};
+  std::string data_prefix = data_folder.empty() ? "" : data_folder + "/";
+
+  const output *frames = nullptr;
+  for (const output &o : outputs)
+    if (!std::strcmp(o.option, "frames")) frames = &o;
+
+  for (size_t i = 0; i < outputs.size(); i++) {
+    const output &o = outputs[i];
+    for (size_t j = 0; j < i; j++) {
+      if (o.id == outputs[j].id) {
+        std::fprintf(stderr, "mode13: --%s %s is the same file as --%s %s\n", o.option, o.shown.c_str(),
+                     outputs[j].option, outputs[j].shown.c_str());
+        return false;
+      }
+    }
+    for (const char *name : data_files) {
+      file_id data = identify(data_prefix + name);
+      if ((data.regular || !data.name.empty()) && o.id == data) {
+        std::fprintf(stderr, "mode13: --%s %s is the data file %s\n", o.option, o.shown.c_str(), name);
+        return false;
+      }
+    }
+    if (frames && &o != frames && o.path) {
+      std::string folder, last;
+      split(o.path, &folder, &last);
+      if (frame_name(last) && identify(folder) == frames->id) {
+        std::fprintf(stderr, "mode13: --%s %s is a frame of --frames %s\n", o.option, o.shown.c_str(),
+                     frames->shown.c_str());
+        return false;
+      }
+    }
+  }
+  return true;
+}
