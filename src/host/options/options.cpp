@@ -32,7 +32,7 @@ static const char usage[] =
     "  --display D     where the show is seen: auto (default: a window when a window system is\n"
     "                  reachable, else this terminal, else none), window, terminal (24-bit colour\n"
     "                  half blocks), or none (unseen, on the real clock)\n"
-    "  --fullscreen    start the window full screen (F11 or Alt+Enter toggles it)\n"
+    "  --fullscreen    start the window full screen (F11, Alt+Enter, f or a double click toggles it)\n"
     "  --aspect A      4:3 (default: the shape a VGA monitor gave it) or square (1:1 pixels)\n"
     "  --scaling S     sharp (default: whole multiples, then smoothed to size), nearest or smooth\n"
     "  --fps N         pace of the scene frames, frames a second (default 70, the VGA refresh rate)\n"
@@ -72,6 +72,9 @@ static void print_usage(void) {
   std::puts("\nKeys while the show plays (window and terminal):");
   char line[160];
   for (int i = 0; key_help_line(KEYS_NATIVE, i, line, sizeof line); i++) std::printf("  %s\n", line);
+  std::puts("\nThe mouse in the window: moving shows the controller (play/pause, the time, a seek bar with\n"
+            "the parts marked); a click or a drag on the bar seeks there, on the picture pauses; a double\n"
+            "click toggles full screen; the wheel seeks a second a notch.");
   std::puts("\nExit status:");
   for (int i = 0; i < exit_status_lines; i++) {
     std::printf("  %-20s", exit_status_table[i].statuses);

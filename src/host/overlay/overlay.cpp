@@ -235,6 +235,14 @@ void overlay_lay_out(const overlay_state &state, int w, int h, overlay_layout *l
     layout->figures_x = 0;
     layout->figures_y = h - layout->figures_image.h;
   }
+  // What a key did, at the top left as players say it, a little in from the edges.
+  layout->message = state.message[0] != '\0';
+  if (layout->message) {
+    const char *lines[1] = {state.message};
+    int scale = fitting_scale(std::max(60, int(std::strlen(state.message))), 1, w, h);
+    overlay_render(lines, 1, scale, &layout->message_image);
+    layout->message_x = layout->message_y = 4 * scale;
+  }
   layout->help = state.help;
   if (layout->help) {
     const char *const *help = overlay_help_lines();

@@ -149,7 +149,9 @@ static void update_title(void) {
   static std::string shown = "mode13";
   std::string title = "mode13";
   if (overlay.paused) title += " \u2014 paused";
-  if (overlay.message[0]) title += std::string(" \u2014 ") + overlay.message;
+  // The word a pause is said with over the picture is the title's own already.
+  if (overlay.message[0] && !(overlay.paused && !std::strcmp(overlay.message, "paused")))
+    title += std::string(" \u2014 ") + overlay.message;
   if (title == shown) return;
   shown = title;
   web_title(title.c_str());
