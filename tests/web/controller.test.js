@@ -38,10 +38,11 @@ async function open(context, address) {
 const traced = (page) => page.evaluate(() => window.mode13.stdout.slice());
 const shown = (page) => page.evaluate(() => window.mode13.status);
 
-// The line the native run shows at show time ms: the last one stamped at or before it.
+// The line the native run shows at show time ms: the last one stamped at or before it (the stamps printed
+// to the thousandth).
 function nativeAt(ms) {
   let line = native[0];
-  for (const l of native) if (Number(l.split(' ')[4]) <= ms + 1e-6) line = l;
+  for (const l of native) if (Number(l.split(' ')[4]) <= ms + 0.0005) line = l;
   return line;
 }
 
@@ -121,6 +122,10 @@ describe('as a phone held upright (390x844, touch)', () => {
     assert.equal(await slider.getAttribute('aria-valuenow'), '0.0');
     assert.match(await slider.getAttribute('aria-valuetext'), /pressent/);
     assert.equal(await page.evaluate(() => location.hash), '', 'the first part is the address without a moment');
+    // Where it landed is said over the picture, and to a screen reader (the element is a live status).
+    const message = page.getByRole('status').filter({hasText: 'pressent'});
+    await message.waitFor();
+    assert.match(await message.textContent(), /^0:00\.0 \/ 0:19\.0 pressent$/);
   });
 
   test('a drag along the bar ends where it is let go, on a mark at that part', async () => {
@@ -188,6 +193,13 @@ describe('on a desktop (1280x800, mouse and keys)', () => {
   });
 
   test('l copies a link to the frame on the screen, which starts there', async () => {
+    // Paused: once the frame computed ahead is shown and the controller told of it, nothing changes.
+    await page.waitForFunction(() => {
+      const now = `${window.mode13.stdout.length} ${window.mode13.status.ms}`;
+      const same = now === window.seen;
+      window.seen = now;
+      return same;
+    }, null, {polling: 300});
     await page.keyboard.press('l');
     await page.waitForFunction(() => window.mode13.links.length > 0, null, {polling: 20});
     const link = await page.evaluate(() => navigator.clipboard.readText());
