@@ -619,7 +619,13 @@ TEST_P(FullScreen, FillsTheScreenAndComesBack) {
     EXPECT_TRUE(full()) << "full screen: not the screen's size, or the picture not laid out for it";
     press({"F11"});
     EXPECT_TRUE(windowed()) << "not back to the window";
+    press({"f"});  // as on the page
+    EXPECT_TRUE(full()) << "f: not full screen";
   }
+  // In full screen Escape leaves it, as players have it, and the show goes on; in a window it quits.
+  press({"Escape"});
+  EXPECT_TRUE(windowed()) << "Escape did not leave full screen";
+  EXPECT_FALSE(show->wait_exit(300ms)) << "Escape in full screen quit";
   EXPECT_EQ(show->trace_lines().size(), line + 1) << "the pause did not hold";
   press({"q"});
   ASSERT_TRUE(show->wait_exit(3000ms));

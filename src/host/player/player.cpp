@@ -135,7 +135,8 @@ static void figures(char *out, size_t size) {
     std::snprintf(sound, sizeof sound, "sound off");
   else
     std::snprintf(sound, sizeof sound, "volume %d %%", view.volume);
-  std::snprintf(out, size, "%s | %.2f of %.2f s | %d fps, %.1f ms late | %s%s", label, std::max(0.0, shown.ms) / 1000.0,
+  // The time as the controller and the parts bar say it: the frame's place in the show's own schedule.
+  std::snprintf(out, size, "%s | %.2f of %.2f s | %d fps, %.1f ms late | %s%s", label, std::max(0.0, shown.show_ms) / 1000.0,
                 view.show_length_ms / 1000.0, rate, late, sound,
                 viewer_paused() ? " | paused" : "");
 }
