@@ -8,8 +8,8 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test stress test-ubsan test-tsan test-asan fuzz bench previews install uninstall package dist clean \
-  web-deps web test-web test-web-sound
+.PHONY: all deps build run test stress test-ubsan test-tsan test-asan fuzz bench previews install uninstall package dist \
+  clean web-deps web test-web test-web-sound windows test-windows test-aarch64
 
 all: build
 
@@ -92,6 +92,36 @@ test-web: web build
 	@npm ci --no-audit --no-fund --silent
 	@MODE13_BUILD=$(BUILD) node --test --test-concurrency=1 tests/web/
 
+# The cross builds' libraries, from Debian's own packages, are made once into a cache outside the checkout
+# (scripts/cross-deps.sh: $MODE13_CACHE, else ~/.cache/mode13).
+WIN_BUILD ?= build-win
+ARM_BUILD ?= build-aarch64
+CROSS_FLAGS = -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DMODE13_BENCH=OFF
+
+# mode13 for 64-bit Windows, cross-built with mingw-w64: $(WIN_BUILD)/mode13-<version>-win64.zip holds
+# mode13.exe, SDL2.dll, the data files (made by the native build's generator), the README, the licences
+# and the manual as text.
+windows: build
+	@scripts/install-cross-deps.sh win64
+	@deps=$$(scripts/cross-deps.sh win64) && \
+	  cmake -S . -B $(WIN_BUILD) $(CROSS_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+	    -DMODE13_WIN_DEPS="$$deps" -DMODE13_NATIVE_BUILD=$(abspath $(BUILD)) >/dev/null
+	@cmake --build $(WIN_BUILD) -j$(JOBS) --target mode13 win-zip
+
+# The Windows build under wine and a private Xvfb, against the native build (scripts/test-windows.sh).
+test-windows: windows
+	@deps=$$(scripts/cross-deps.sh win64 --ffmpeg) && scripts/test-windows.sh $(BUILD) $(WIN_BUILD) "$$deps/bin/ffmpeg.exe"
+
+# mode13 for 64-bit ARM Linux, cross-built against Debian's arm64 libraries and run under qemu-aarch64:
+# its generator's data files, the headless trace, the frames and the WAV against the native build's.
+test-aarch64: build
+	@scripts/install-cross-deps.sh aarch64
+	@root=$$(scripts/cross-deps.sh aarch64) && \
+	  cmake -S . -B $(ARM_BUILD) $(CROSS_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
+	    -DMODE13_CROSS_ROOT="$$root" >/dev/null
+	@cmake --build $(ARM_BUILD) -j$(JOBS) --target mode13 data
+	@scripts/test-aarch64.sh $(BUILD) $(ARM_BUILD)
+
 bench: build
 	@./$(BUILD)/bench/mode13_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
@@ -117,4 +147,4 @@ dist:
 	@packaging/dist.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-ubsan $(BUILD)-tsan $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-ubsan $(BUILD)-tsan $(BUILD)-asan $(BUILD)-fuzz $(WIN_BUILD) $(ARM_BUILD)

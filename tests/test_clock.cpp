@@ -1,22 +1,26 @@
 // The real clock's pacing rules, on a clock of the test's own: no real time passes.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "clock.h"
 #include "frame.h"
+#include "sys.h"
 
 namespace {
 
 double fake_now;              // ms; moves only by the steps' work and by the clock's own sleeps
+double fake_busy;             // ms of the thread's CPU time: moves only by the steps' work
 std::vector<double> *stamps;  // show time of each frame shown while a case runs
 
 double now_ms(void) { return fake_now; }
 void sleep_until_ms(double ms) {
   if (ms > fake_now) fake_now = ms;
 }
-const clock_source fake_clock = {now_ms, sleep_until_ms, nullptr};
+double busy_ms(void) { return fake_busy; }
+const clock_source fake_clock = {now_ms, sleep_until_ms, busy_ms};
 
 void stamp(const char *, const uint8_t *, const uint8_t *, double show_ms) {
   if (stamps) stamps->push_back(show_ms);
@@ -28,10 +32,12 @@ void listen_once(void) {
   listening = true;
 }
 
-enum op { WORK, SCENE_FRAME, PICTURE, WAIT };
+// STOPPED: the process stopped by SIGSTOP for value ms, then continued (a SIGCONT of its own); READ: the show
+// reads its clock, as it may before its next poll wherever the stop caught it.
+enum op { WORK, SCENE_FRAME, PICTURE, WAIT, STOPPED, READ };
 struct step {
   op what;
-  int value;  // WORK: ms of computing; SCENE_FRAME: k; WAIT: ms
+  int value;  // WORK: ms of computing; SCENE_FRAME: k; WAIT, STOPPED: ms
 };
 
 struct pacing_case {
@@ -76,6 +82,14 @@ const pacing_case cases[] = {
      true,
      {{SCENE_FRAME, 0}, {WORK, 25}, {WAIT, 100}, {SCENE_FRAME, 0}},
      {0, 125}},
+    {"a_stop_told_only_by_its_continue_is_no_show_time",
+     true,
+     {{SCENE_FRAME, 0}, {WORK, 2}, {SCENE_FRAME, 1}, {STOPPED, 1500}, {WORK, 2}, {SCENE_FRAME, 2}},
+     {0, 10, 20}},
+    {"a_stop_told_only_by_its_continue_is_no_show_time_when_the_clock_is_read_before_the_poll",
+     true,
+     {{SCENE_FRAME, 0}, {WORK, 2}, {STOPPED, 1500}, {READ, 0}, {WORK, 2}, {SCENE_FRAME, 1}, {SCENE_FRAME, 2}},
+     {0, 10, 20}},
     {"unpaced_frames_come_as_computed_and_waits_still_wait",
      false,
      {{WORK, 2}, {SCENE_FRAME, 0}, {WORK, 3}, {SCENE_FRAME, 1}, {WAIT, 100}, {SCENE_FRAME, 2}},
@@ -90,12 +104,21 @@ TEST_P(Pacing, FramesAreShownWhenTheyAreDue) {
   std::vector<double> shown;
   fake_now = 5000.0;  // any origin
   clock_use_source(&fake_clock);
+  sys_catch_signals();
   clock_init(false, 100.0, c.paced);
   stamps = &shown;
   for (const step &s : c.steps) {
     switch (s.what) {
       case WORK:
         fake_now += s.value;
+        fake_busy += s.value;
+        break;
+      case STOPPED:
+        fake_now += s.value;
+        std::raise(SIGCONT);
+        break;
+      case READ:
+        clock_show_ms();
         break;
       case SCENE_FRAME:
         end_of_frame("scene", s.value);

@@ -1,7 +1,6 @@
 #include "data_places.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,13 +8,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "host_os.h"
+
 static const char MODULE_NAME[] = "piisi.s3m";
 static const char *const DATA_FILES[] = {MODULE_NAME, "pressent.tga", "untitled.tga", "nut.tga", "griits.tga"};
 
 // Anything under the name counts, even a file that cannot be read: the show then says what is wrong with it.
 static bool holds(const std::filesystem::path &folder, const char *name) {
-  struct stat st;
-  return lstat((folder / name).c_str(), &st) == 0;
+  return os_kind_of((folder / name).string().c_str()) != OS_NOTHING;
 }
 
 static bool holds_all(const std::filesystem::path &folder) {
@@ -27,8 +27,7 @@ static bool holds_all(const std::filesystem::path &folder) {
 // The program's own places, in the order they are tried after the current folder.
 static std::vector<std::filesystem::path> own_places(const std::string &executable) {
   if (executable.empty()) return {};
-  std::filesystem::path beside = std::filesystem::path(executable).parent_path();
-  return {beside / "data", beside.parent_path() / "share" / "mode13"};
+  return os_data_folders(std::filesystem::path(executable).parent_path());
 }
 
 std::string find_data_folder(const char *dir, const std::string &executable) {
@@ -64,10 +63,4 @@ void say_where_the_module_is_not(const char *dir, const std::string &executable,
   std::fprintf(stderr, "mode13: no %s in %s (--data DIR names another folder)\n", MODULE_NAME, where.c_str());
 }
 
-std::string own_executable(void) {
-  std::string path(4096, '\0');
-  ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || size_t(n) >= path.size()) return "";
-  path.resize(size_t(n));
-  return path;
-}
+std::string own_executable(void) { return os_own_executable(); }

@@ -1,7 +1,6 @@
 #include "ahead.h"
 
 #include <pthread.h>
-#include <signal.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +9,7 @@
 
 #include "monotonic.h"
 #include "rows.h"
+#include "sys.h"
 #include "vga.h"
 
 // The frames drawn ahead wait in slots, each a screen of its own. Every thread sleeps whenever it has
@@ -131,16 +131,14 @@ static void *worker(void *arg) {
 
 // Starts workers up to index n-1; they block the signals that the show's own thread answers.
 static void start_workers(int n) {
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
+  sys_workers_starting();
   while (workers < n - 1) {
     pthread_t id;
     if (pthread_create(&id, nullptr, worker, reinterpret_cast<void *>(intptr_t(workers + 1))) != 0) break;
     pthread_detach(id);
     workers++;
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  sys_workers_started();
 }
 
 // Forgets the frames drawn ahead; those being drawn are freed as they end (the lock held).

@@ -37,8 +37,30 @@ void clock_set_listener(void (*on_advance)(double)) { listener = on_advance; }
 
 void clock_set_tick_ms(double ms) { tick_ms = ms > 0 ? ms : 4.0; }
 
+static double unseen_stop_ms(double now) {
+  if (!source->busy_ms) return 0;
+  double idle = (now - seen_at) - (source->busy_ms() - busy_at);
+  return idle >= UNSEEN_STOP_MIN_MS ? idle : 0;
+}
+
+// A SIGCONT not yet accounted for is looked for at every reading of the clock, not only when the poll tells
+// the listeners: the thread goes on from wherever it was stopped, and a reading it takes before its next
+// poll would otherwise be the last one "before" the stop, which would then count as no stop at all.
+static int continues_seen;
+
+static void account_unseen_stop(double now) {
+  int continues = sys_continues();
+  if (continues == continues_seen) return;
+  continues_seen = continues;
+  // A stop that SIGTSTP told of is measured from its start (on_stop); a held clock does not move anyway.
+  if (virtual_clock || held || stopped_at >= 0) return;
+  start_ms = start_ms + unseen_stop_ms(now);
+}
+
 static double since_start_ms(void) {
-  seen_at = source->now_ms();
+  double now = source->now_ms();
+  account_unseen_stop(now);
+  seen_at = now;
   if (source->busy_ms) busy_at = source->busy_ms();
   return held ? held_ms.load() : seen_at - start_ms;
 }
@@ -46,24 +68,26 @@ static double since_start_ms(void) {
 // Where show time is now: on the schedule, every frame and wait comes on time.
 static double now_ms(void) { return on_schedule ? due_ms : since_start_ms(); }
 
-static double unseen_stop_ms(double now) {
-  if (!source->busy_ms) return 0;
-  double idle = (now - seen_at) - (source->busy_ms() - busy_at);
-  return idle >= UNSEEN_STOP_MIN_MS ? idle : 0;
-}
-
 // Real time is counted from start_ms: moving it on by the time stopped moves show time and every due time
 // with it, so the frames after a stop keep their pace instead of catching up in a burst.
 static void on_stop(bool stopping) {
-  if (virtual_clock || held) return;  // a held clock does not move, stopped or not
+  if (virtual_clock || held) {  // a held clock does not move, stopped or not
+    continues_seen = sys_continues();
+    return;
+  }
   double now = source->now_ms();
   if (stopping) {
     stopped_at = now;
     return;
   }
+  if (stopped_at < 0) {
+    since_start_ms();  // a stop that only its SIGCONT told of, if it has not been seen already
+    return;
+  }
   // A load and a store, not +=: the show's thread is the only writer, and not every library has atomic<double>'s +=.
-  start_ms = start_ms + (stopped_at >= 0 ? now - stopped_at : unseen_stop_ms(now));
+  start_ms = start_ms + (now - stopped_at);
   stopped_at = -1;
+  continues_seen = sys_continues();  // the SIGCONT that ended this stop, accounted for here
 }
 
 // Sleeps until show time target_ms, waking at least every tick so that the display stays responsive; a
@@ -95,6 +119,7 @@ void clock_init(bool virtual_time, double fps, bool paced) {
   stopped_at = -1;
   held = false;
   on_schedule = false;
+  continues_seen = sys_continues();
   start_ms = source->now_ms();
   since_start_ms();
   sys_on_stop(on_stop);

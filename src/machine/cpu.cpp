@@ -1,9 +1,11 @@
 #include "cpu.h"
 
+#if defined(__linux__)
 #include <sched.h>
+#endif
 
 #include <cstdio>
-#include <unistd.h>
+#include <thread>
 
 static bool runs(cpu_path path) {
   if (path == CPU_PORTABLE) return true;
@@ -34,7 +36,7 @@ int cpu_cores(void) {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
 #endif
-  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  unsigned n = std::thread::hardware_concurrency();  // the processors online
   return n > 0 ? int(n) : 1;
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 
 double monotonic_ms(void) {
   timespec now;
@@ -10,16 +11,11 @@ double monotonic_ms(void) {
   return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
-timespec monotonic_at(double ms) {
-  int64_t ns = int64_t(std::ceil(ms * 1e6));  // never a little before
-  timespec t;
-  t.tv_sec = time_t(ns / 1000000000);
-  t.tv_nsec = long(ns % 1000000000);
-  return t;
-}
-
 void monotonic_sleep_until(double ms) {
-  timespec until = monotonic_at(ms);
+  int64_t ns = int64_t(std::ceil(ms * 1e6));  // never a little before
+  timespec until;
+  until.tv_sec = time_t(ns / 1000000000);
+  until.tv_nsec = long(ns % 1000000000);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }

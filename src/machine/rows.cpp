@@ -2,16 +2,19 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <signal.h>
-#include <unistd.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 #if defined(__linux__)
 #include <linux/futex.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 #include <atomic>
 #include <cstdint>
 
+#include "sys.h"
 #include "vga.h"
 
 // Each worker sleeps in the kernel until the next job is handed to it, and the caller sleeps until the
@@ -38,6 +41,17 @@ static void sleep_while(wait_word *w, uint32_t old) {
 static void wake(wait_word *w) {
   if (w->sleeping.load())
     syscall(SYS_futex, reinterpret_cast<uint32_t *>(&w->value), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+#elif defined(_WIN32)
+// Windows' own futex: WaitOnAddress, on the word's four bytes.
+static void sleep_while(wait_word *w, uint32_t old) {
+  w->sleeping.store(true);
+  if (w->value.load() == old) WaitOnAddress(&w->value, &old, sizeof old, INFINITE);
+  w->sleeping.store(false);
+}
+
+static void wake(wait_word *w) {
+  if (w->sleeping.load()) WakeByAddressSingle(&w->value);
 }
 #else
 // Without the kernel's futex (a browser's one thread, where no worker ever starts) a wait only yields.
@@ -97,9 +111,7 @@ static void *worker(void *arg) {
 
 // Starts workers up to slot n-1; they block the signals that the show's own thread answers.
 static void start_workers(int n) {
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
+  sys_workers_starting();
   while (workers < n - 1) {
     worker_slot *slot = &slots[workers + 1];
     slot->band = workers + 1;
@@ -109,7 +121,7 @@ static void start_workers(int n) {
     if (pthread_create(&slot->id, nullptr, worker, slot) != 0) break;  // the bands go to those there are
     workers++;
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  sys_workers_started();
 }
 
 // Hands band 1..n-1 of the current job to their workers, draws band 0, waits for the rest.

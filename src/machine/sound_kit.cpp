@@ -162,11 +162,13 @@ int sound_load_module_bytes(const uint8_t *bytes, size_t size, sound_module **ou
                                    reinterpret_cast<const std::byte *>(bytes), size,
                                    size) == openmpt::probe_file_header_result_success) {
       m->bytes.assign(bytes, bytes + size);
+      sys_workers_starting();
       try {
         m->making = new std::thread([m] { m->made_code = make_player(m->bytes.data(), m->bytes.size(), &m->player); });
       } catch (const std::system_error &) {  // no thread to be had (a browser's one): made here
         m->bytes = {};
       }
+      sys_workers_started();
     }
     if (!m->making) code = make_player(bytes, size, &m->player);
   } catch (const std::bad_alloc &) {

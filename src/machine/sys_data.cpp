@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
-#include <cstring>
 #include <string>
 
 #include "sys.h"
@@ -34,25 +32,3 @@ FILE *sys_open_data(const char *name, const char *mode) {
   }
   return f;
 }
-
-// The files reported so far, by name: the show's names are literals that live as long as the program.
-enum { MAX_FAULTY_FILES = 8 };
-static const char *faulty[MAX_FAULTY_FILES];
-static int faulty_count;
-static bool broken;
-
-void sys_data_fault(const char *name, const char *format, ...) {
-  broken = true;
-  for (int i = 0; i < faulty_count; i++)
-    if (!std::strcmp(faulty[i], name)) return;  // said already: the rotozoom reads its picture again
-  if (faulty_count < MAX_FAULTY_FILES) faulty[faulty_count++] = name;
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-  std::fputc('\n', stderr);
-}
-
-bool sys_data_broken(void) { return broken; }
-
-const char *sys_error_text(int err) { return err == SYS_ENOTREG ? "not a regular file" : std::strerror(err); }

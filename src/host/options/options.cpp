@@ -1,13 +1,12 @@
 #include "options/options.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "ahead.h"
 #include "cpu.h"
+#include "host_os.h"
 #include "keys/keys.h"
 #include "options/exit_statuses.h"
 #include "player/parts.h"
@@ -26,8 +25,7 @@ static const char usage[] =
     "in this terminal.\n"
     "\n"
     "  --data DIR      read the five data files from DIR; without it they are read from the first of\n"
-    "                  these that holds all five: the current folder, data/ beside the program,\n"
-    "                  ../share/mode13/ beside the program\n"
+    "                  these that holds all five: " OS_DATA_PLACES_HELP "\n"
     "  --headless      no display and no sound device; a virtual clock, so it runs at full speed\n"
     "  --display D     where the show is seen: auto (default: a window when a window system is\n"
     "                  reachable, else this terminal, else none), window, terminal (24-bit colour\n"
@@ -224,7 +222,7 @@ static void check_display(const char *name, bool recording) {
   if (host_opt.display == DISPLAY_TERMINAL) {
     if (host_opt.trace_on_stdout())
       bad_usage("--trace - would write into the picture of --display %s: trace to a file", name);
-    if (!isatty(STDOUT_FILENO)) sys_fatal(2, "mode13: --display terminal needs a terminal on standard output");
+    if (!os_is_terminal(stdout)) sys_fatal(2, "mode13: --display terminal needs a terminal on standard output");
   }
 }
 

@@ -1,8 +1,6 @@
 #include "player/player.h"
 
 #include <pthread.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +12,7 @@
 
 #include "clock.h"
 #include "frame.h"
+#include "host_os.h"
 #include "keyboard.h"
 #include "player/commands.h"
 #include "monotonic.h"
@@ -450,17 +449,7 @@ static void on_frame(const char *, const uint8_t *pixels, const uint8_t *dac, do
 
 // ---- Keys typed for the player are never left to the shell ----
 
-static void discard_typed(void) {
-  if (!isatty(STDIN_FILENO)) return;
-  pid_t foreground = tcgetpgrp(STDIN_FILENO);
-  if (foreground >= 0 && foreground != getpgrp()) return;  // in the background, what is typed is the shell's
-  sigset_t ttou, old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  pthread_sigmask(SIG_BLOCK, &ttou, &old);
-  tcflush(STDIN_FILENO, TCIFLUSH);
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-}
+static void discard_typed(void) { os_discard_typed_input(); }
 
 static void on_stop(bool stopping) {
   if (stopping) discard_typed();

@@ -1,23 +1,16 @@
 #include "record/outputs.h"
 
-#include <stdio_ext.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "host_os.h"
 #include "options/options.h"
 #include "sys.h"
 
-void outputs_prepare(void) {
-  struct sigaction sa;
-  if (sigaction(SIGXFSZ, nullptr, &sa) == 0 && sa.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
-}
+void outputs_prepare(void) { os_outputs_prepare(); }
 
 void output_failed(const char *name, int err) {
   // A write that a signal interrupted (an output that took nothing, waiting for its reader) failed for the
@@ -34,29 +27,27 @@ int outputs_data_status(int status) {
   return data_must_be_whole && (status == 0 || status == 1) && sys_data_broken() ? EXIT_DATA_BROKEN : status;
 }
 
-void outputs_drop_unwritten(FILE *f) { __fpurge(f); }
+void outputs_drop_unwritten(FILE *f) { os_drop_unwritten(f); }
 
 namespace {
 
-// Which file a name is, whatever its spelling: a file that exists by its device and inode; a name of nothing
-// yet by its folder's device and inode and its last component, as two such names are the same file once
-// either is made.
+// Which file a name is, whatever its spelling: a file that exists by its volume and number there; a name of
+// nothing yet by its folder's and its last component, as two such names are the same file once either is
+// made.
 struct file_id {
-  bool known = false;
+  os_file_id os;
   bool regular = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
   std::string name;  // "" for a file that exists
 
-  bool operator==(const file_id &o) const { return known && o.known && dev == o.dev && ino == o.ino && name == o.name; }
+  bool operator==(const file_id &o) const {
+    return os.known && o.os.known && os.volume == o.os.volume && os.file == o.os.file && name == o.name;
+  }
 };
 
-file_id id_of(const struct stat &st, const std::string &name = "") {
+file_id id_of(const os_file_id &os, const std::string &name = "") {
   file_id id;
-  id.known = true;
-  id.regular = name.empty() && S_ISREG(st.st_mode);
-  id.dev = st.st_dev;
-  id.ino = st.st_ino;
+  id.os = os;
+  id.regular = name.empty() && os.regular;
   id.name = name;
   return id;
 }
@@ -70,13 +61,14 @@ void split(const std::string &path, std::string *folder, std::string *last) {
 
 // Unknown when neither the name nor its folder can be looked at: opening it will fail and say why.
 file_id identify(const std::string &path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) return id_of(st);
+  os_file_id os = os_identify(path.c_str());
+  if (os.known) return id_of(os);
   if (errno != ENOENT) return {};
   std::string folder, last;
   split(path, &folder, &last);
-  if (last.empty() || last == "." || last == ".." || stat(folder.c_str(), &st) != 0) return {};
-  return id_of(st, last);
+  if (last.empty() || last == "." || last == "..") return {};
+  os = os_identify(folder.c_str());
+  return os.known ? id_of(os, last) : file_id{};
 }
 
 // A name the frames folder gives its files: five digits or more, then .png.
@@ -94,9 +86,9 @@ struct output {
 
 // A recording is renamed over its name at the end: whatever else is there would be replaced, not written.
 bool regular_or_nothing(const char *path) {
-  struct stat st;
-  if (lstat(path, &st) != 0 || S_ISREG(st.st_mode)) return true;
-  if (S_ISLNK(st.st_mode))
+  os_kind kind = os_kind_of(path);
+  if (kind == OS_NOTHING || kind == OS_REGULAR) return true;
+  if (kind == OS_LINK)
     std::fprintf(stderr, "mode13: cannot write %s: a symbolic link (name the file itself)\n", path);
   else
     std::fprintf(stderr, "mode13: cannot write %s: not a regular file\n", path);
@@ -108,9 +100,8 @@ bool regular_or_nothing(const char *path) {
 bool outputs_check(const host_options &opt, const std::string &data_folder) {
   std::vector<output> outputs;
   auto on_stdout = [&outputs](const char *option) {
-    struct stat st;
     output o = {option, nullptr, "- (standard output)", {}};
-    if (fstat(STDOUT_FILENO, &st) == 0) o.id = id_of(st);
+    o.id = id_of(os_identify_stream(stdout));
     outputs.push_back(o);
   };
   if (opt.trace_on_stdout())

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include "host_os.h"
 #include "record/png.h"
 #include "vga.h"
 
@@ -39,7 +40,7 @@ static void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); 
 int write_frame_png(const char *path, const uint8_t *pixels, const uint8_t *dac) {
   // Static: it is changed after the setjmp below and read after the longjmp.
   static png_sink sink;
-  sink = {std::fopen(path, "wbe"), 0};
+  sink = {os_open_output(path), 0};
   if (!sink.file) return errno;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

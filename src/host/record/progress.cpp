@@ -1,10 +1,10 @@
 #include "record/progress.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 
 #include "clock.h"
+#include "host_os.h"
 
 static int64_t frames_expected;
 static double frames_per_second;
@@ -35,7 +35,7 @@ static void show_progress(int64_t frames_written, bool final) {
 }
 
 void progress_update(int64_t frames) {
-  if (isatty(STDERR_FILENO)) show_progress(frames, false);
+  if (os_is_terminal(stderr)) show_progress(frames, false);
 }
 
 void progress_end(bool complete, int64_t frames) {

@@ -1,16 +1,15 @@
 #include "record/screenshot.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "frame.h"
+#include "host_os.h"
 #include "record/pending.h"
 #include "record/png.h"
-#include "sys.h"
 #include "record/trace.h"
+#include "sys.h"
 
 std::string screenshot_name(const char *name, int k) {
   char file[160];
@@ -30,8 +29,7 @@ std::string screenshot_save(const char *folder, const char *name, int k, const u
   std::string file = screenshot_name(name, k);
   std::string path = file;
   if (folder && *folder) {
-    if (mkdir(folder, 0777) != 0 && errno != EEXIST)
-      return "cannot make " + std::string(folder) + ": " + std::strerror(errno);
+    if (int err = os_make_folder(folder)) return "cannot make " + std::string(folder) + ": " + std::strerror(err);
     path = std::string(folder) + "/" + file;
   }
   // Written as --frames writes its frames: under a temporary name, renamed once whole, so that a screenshot

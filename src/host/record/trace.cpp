@@ -1,17 +1,14 @@
 #include "record/trace.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "record/crc32.h"
 #include "frame.h"
+#include "host_os.h"
 #include "record/outputs.h"
 #include "record/pending.h"
 #include "record/png.h"
@@ -28,34 +25,15 @@ static long lines;  // frames recorded so far, traced or not
 // Records a shown frame: label is "picture <name>" or "<scene> <k>"; ms is its show-clock stamp.
 static void trace_frame(const char *label, const uint8_t *pixels, const uint8_t *dac, double ms);
 
-// Opens path for writing without emptying it: a run that fails before its first frame leaves an earlier
-// trace as it was. A FIFO is waited on until it has a reader, as long as no signal ends the show. -1 with
-// errno set if it cannot be opened.
-static int open_trace(const char *path) {
-  struct stat st;
-  bool fifo = stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
-  for (;;) {
-    // Non-blocking, so that the wait for a FIFO's reader is this loop's, which a signal can end.
-    int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      return fd;
-    }
-    if (!(fifo && errno == ENXIO) && errno != EINTR) return -1;
-    sys_end_if_signalled();
-    usleep(10000);
-  }
-}
-
 bool trace_open(const char *path, const char *frames_dir) {
   if (!path && !frames_dir) return true;
   if (frames_dir) {
-    if (mkdir(frames_dir, 0777) != 0 && errno != EEXIST) {
-      std::fprintf(stderr, "mode13: cannot make %s: %s\n", frames_dir, std::strerror(errno));
+    if (int err = os_make_folder(frames_dir)) {
+      std::fprintf(stderr, "mode13: cannot make %s: %s\n", frames_dir, std::strerror(err));
       return false;
     }
-    struct stat st;
-    if (stat(frames_dir, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(frames_dir, ec)) {
       std::fprintf(stderr, "mode13: %s is not a folder\n", frames_dir);
       return false;
     }
@@ -75,18 +53,15 @@ bool trace_open(const char *path, const char *frames_dir) {
       trace_is_stdout = true;
       trace_name = "standard output";
     } else {
-      int fd = open_trace(path);
-      if (fd < 0 || !(trace_file = fdopen(fd, "w"))) {
+      if (!(trace_file = os_open_unemptied(path))) {
         std::fprintf(stderr, "mode13: cannot write %s: %s\n", path, std::strerror(errno));
-        if (fd >= 0) close(fd);
         return false;
       }
       trace_path = trace_name = path;
-      struct stat st;
-      trace_is_regular = fstat(fileno(trace_file), &st) == 0 && S_ISREG(st.st_mode);
+      trace_is_regular = os_identify_stream(trace_file).regular;
     }
     // Line by line, so that a live run can be followed while it plays.
-    setvbuf(trace_file, nullptr, _IOLBF, 0);
+    setvbuf(trace_file, nullptr, _IOLBF, BUFSIZ);
   }
   frame_add_listener(trace_frame);
   return true;
@@ -101,7 +76,7 @@ static bool end_trace(bool failed, int *err) {
   trace_file = nullptr;
   bool ok = trace_is_stdout ? std::fflush(f) == 0 : std::fclose(f) == 0;
   *err = errno;
-  if ((failed || !ok) && trace_is_regular) unlink(trace_path.c_str());
+  if ((failed || !ok) && trace_is_regular) os_remove(trace_path.c_str());
   return ok && !failed;
 }
 
@@ -111,7 +86,7 @@ static bool end_trace(bool failed, int *err) {
   if (err == EINTR) sys_end_if_signalled();  // a signal came while the reader took nothing: the trace stays
   int ignored;
   end_trace(true, &ignored);
-  if (err == EPIPE) sys_exit(128 + SIGPIPE);
+  if (err == EPIPE) sys_exit(OS_STATUS_BROKEN_PIPE);
   output_failed(trace_name.c_str(), err);
 }
 
@@ -119,7 +94,7 @@ static bool end_trace(bool failed, int *err) {
 static void empty_trace(void) {
   if (trace_emptied) return;
   trace_emptied = true;
-  if (trace_is_regular && ftruncate(fileno(trace_file), 0) != 0) trace_failed(errno);
+  if (trace_is_regular && os_empty(trace_file) != 0) trace_failed(errno);
 }
 
 static void trace_frame(const char *label, const uint8_t *pixels, const uint8_t *dac, double ms) {
@@ -127,7 +102,9 @@ static void trace_frame(const char *label, const uint8_t *pixels, const uint8_t 
     empty_trace();
     unsigned long fb = crc32_of(pixels, VGA_PIXELS);
     unsigned long pal = crc32_of(dac, VGA_DAC_BYTES);
-    if (std::fprintf(trace_file, "%s %08lx %08lx %.3f\n", label, fb, pal, ms) < 0 || std::ferror(trace_file))
+    // Flushed at each line: a C library without line buffering (Windows') would hold it back.
+    if (std::fprintf(trace_file, "%s %08lx %08lx %.3f\n", label, fb, pal, ms) < 0 || std::fflush(trace_file) != 0 ||
+        std::ferror(trace_file))
       trace_failed(errno);
   }
   if (!frames_folder.empty()) {
@@ -156,7 +133,7 @@ int trace_close(int status) {
   // Cut short (a signal), the end of the trace does not wait for a reader that has stopped reading.
   if (trace_file && !complete) outputs_drop_unwritten(trace_file);
   if (!trace_file || end_trace(false, &err)) return status;
-  if (err == EPIPE) return complete ? 128 + SIGPIPE : status;
+  if (err == EPIPE) return complete ? OS_STATUS_BROKEN_PIPE : status;
   std::fprintf(stderr, "mode13: cannot write %s: %s\n", trace_name.c_str(), std::strerror(err));
   return complete ? EXIT_OUTPUT_FAILED : status;
 }

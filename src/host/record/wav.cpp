@@ -1,11 +1,9 @@
 #include "record/wav.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "host_os.h"
 #include "sound.h"
 
 enum { WAV_HEADER_BYTES = 58 };
@@ -47,7 +45,7 @@ static bool write_wav_header(FILE *f, int64_t samples) {
 }
 
 FILE *wav_create(const char *path) {
-  FILE *f = std::fopen(path, "wbe");
+  FILE *f = os_open_output(path);
   if (f && !write_wav_header(f, 0)) {
     int err = errno;
     std::fclose(f);
@@ -58,14 +56,8 @@ FILE *wav_create(const char *path) {
 }
 
 FILE *wav_stream(int fd) {
-  int own = fcntl(fd, F_DUPFD_CLOEXEC, 3);  // closed with the stream, standard output itself staying open
-  FILE *f = own >= 0 ? fdopen(own, "wb") : nullptr;
-  if (!f) {
-    int err = errno;
-    if (own >= 0) close(own);
-    errno = err;
-    return nullptr;
-  }
+  FILE *f = os_stream_on(fd);  // closed with the stream, standard output itself staying open
+  if (!f) return nullptr;
   if (!write_wav_header(f, STREAM_SAMPLES)) {
     int err = errno;
     std::fclose(f);

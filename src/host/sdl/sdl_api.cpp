@@ -1,10 +1,11 @@
 #define MODE13_SDL_LOADER
 #include "sdl/sdl_api.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <mutex>
+#include <string>
+
+#include "host_os.h"
 
 sdl_library sdl_lib;
 
@@ -15,17 +16,18 @@ bool sdl_load(const char **why) {
   static char reason[256];
   std::call_once(once, [] {
     // Kept loaded to the end: SDL's threads and its shut-down run until the process ends.
-    void *library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    std::string why_not;
+    void *library = os_library_open(OS_SDL_LIBRARY, &why_not);
     if (!library) {
-      std::snprintf(reason, sizeof reason, "%s", dlerror());
+      std::snprintf(reason, sizeof reason, "%s", why_not.c_str());
       return;
     }
     sdl_library found;
 #define MODE13_SDL_LOOKUP(name)                                                \
-  found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name));  \
-  if (!found.name) {                                                           \
-    std::snprintf(reason, sizeof reason, "libSDL2-2.0.so.0 has no %s", #name); \
-    return;                                                                    \
+  found.name = reinterpret_cast<decltype(found.name)>(os_library_symbol(library, #name)); \
+  if (!found.name) {                                                                     \
+    std::snprintf(reason, sizeof reason, OS_SDL_LIBRARY " has no %s", #name);            \
+    return;                                                                              \
   }
     MODE13_SDL_FUNCTIONS(MODE13_SDL_LOOKUP)
 #undef MODE13_SDL_LOOKUP

@@ -1,15 +1,14 @@
 // The sound card through SDL2's audio: the module is mixed on SDL's audio thread, one short block at a time.
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstring>
 #include <mutex>
 
 #include "clock.h"
 #include "frame.h"
+#include "host_os.h"
 #include "sdl/sdl_api.h"
-#include "sound/sound_devices.h"
 #include "sound.h"
+#include "sound/sound_devices.h"
 #include "sys.h"
 
 // 11.6 ms at 44100 Hz. A device plays the block it asks for at once (SDL's disk driver, a server's null sink)
@@ -47,9 +46,9 @@ static void quiet_system_chatter(void) {
   static bool done;
   if (done) return;
   done = true;
-  if (void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {  // kept loaded: SDL gets the same one
+  if (void *alsa = os_library_open("libasound.so.2", nullptr)) {  // kept loaded: SDL gets the same one
     using set_handler = int (*)(alsa_error_handler);
-    if (auto set = reinterpret_cast<set_handler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(alsa_quiet);
+    if (auto set = reinterpret_cast<set_handler>(os_library_symbol(alsa, "snd_lib_error_set_handler"))) set(alsa_quiet);
   }
   SDL_LogSetOutputFunction(sdl_log_quiet, nullptr);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "mode13");
@@ -111,9 +110,7 @@ static void sdl_on_stop(bool stopping) {
     SDL_PauseAudioDevice(output, 0);
 }
 
-static bool sdl_open(int rate) {
-  if (!sdl_load(nullptr)) return false;
-  quiet_system_chatter();
+static bool open_device(int rate) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want = {};
   want.freq = rate;
@@ -128,6 +125,17 @@ static bool sdl_open(int rate) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  return true;
+}
+
+static bool sdl_open(int rate) {
+  if (!sdl_load(nullptr)) return false;
+  quiet_system_chatter();
+  // SDL's audio thread, and those of the sound server's library, leave the signals to the show's thread.
+  sys_workers_starting();
+  bool opened = open_device(rate);
+  sys_workers_started();
+  if (!opened) return false;
   sys_on_stop(sdl_on_stop);
   return true;  // opened paused: silence until a module plays
 }

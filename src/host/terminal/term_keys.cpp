@@ -1,10 +1,8 @@
 #include "terminal/term_keys.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
+#include "host_os.h"
 #include "keyboard.h"
 #include "keys/keys.h"
 #include "monotonic.h"
@@ -91,13 +89,7 @@ static term_key_reader typed;
 void term_keys_read_typed(void) {
   if (!kbd_is_raw()) return;
   double now = monotonic_ms();
-  for (;;) {
-    pollfd p = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, 0) != 1 || !(p.revents & POLLIN)) break;
-    char bytes[64];
-    ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (n <= 0) break;
-    term_keys_feed(&typed, bytes, size_t(n), now, player_push);
-  }
+  char bytes[64];
+  while (size_t n = os_read_typed(bytes, sizeof bytes)) term_keys_feed(&typed, bytes, n, now, player_push);
   term_keys_tick(&typed, now, player_push);
 }

@@ -3,20 +3,9 @@
 // browser's event loop and winds it back on the timer, so that the show's straight-line code stays as it is.
 #include <emscripten.h>
 
-#include <cmath>
-#include <cstdint>
-
 #include "monotonic.h"
 
 double monotonic_ms(void) { return emscripten_get_now(); }
-
-timespec monotonic_at(double ms) {
-  int64_t ns = int64_t(std::ceil(ms * 1e6));
-  timespec t;
-  t.tv_sec = time_t(ns / 1000000000);
-  t.tv_nsec = long(ns % 1000000000);
-  return t;
-}
 
 // A browser fires a timer set from a timer no sooner than 4 ms on (the HTML rule for nested timers, and
 // every sleep of the show is one), and a little later than asked. The show clock sleeps in ticks of 4 ms and

@@ -8,7 +8,9 @@ list(TRANSFORM WEB_HOST_GLOBS PREPEND src/host/)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS ${WEB_HOST_GLOBS} src/host/web/*.cpp)
 # The encoder has a web file of its own; of the sound devices the silent one and the capture are the web's too.
 list(REMOVE_ITEM WEB_HOST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/host/record/encoder.cpp)
-add_executable(mode13 ${HOST_TIES} ${WEB_HOST_SOURCES} src/host/sound/silent.cpp src/host/sound/capture.cpp)
+# The host's system calls are the POSIX ones, which emscripten has.
+add_executable(mode13 ${HOST_TIES} ${WEB_HOST_SOURCES} src/host/sound/silent.cpp src/host/sound/capture.cpp
+  src/host/host_os.cpp)
 target_include_directories(mode13 PRIVATE src/host src/host/web)
 target_compile_options(mode13 PRIVATE ${MODE13_EXACT_FP})
 target_compile_definitions(mode13 PRIVATE MODE13_VERSION="${PROJECT_VERSION}" MODE13_COPYRIGHT="${MODE13_COPYRIGHT}")

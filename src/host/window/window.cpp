@@ -5,11 +5,7 @@
 // through one of the two presenters.
 #include "window/window.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host_os.h"
 #include "keys/keys.h"
 #include "monotonic.h"
 #include "options/options.h"
@@ -56,8 +53,7 @@ std::atomic<bool> viewer_left;  // the window was closed: the show ends at its n
 }  // namespace
 
 static void wake_window(void) {
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = write(hand.wake_fd, &one, sizeof one);  // fails only with the count full: awake anyway
+  if (hand.wake_fd >= 0) os_wake_set(hand.wake_fd);
 }
 
 // Closing the window is leaving the show, as Escape at the start is.
@@ -153,22 +149,8 @@ static void silent_log(void *, int, SDL_LogPriority, const char *) {}
 
 // While SDL starts, the OpenGL and window-system libraries it loads may write warnings of their own to
 // standard error (a missing DRI driver, say): those are not for the viewer either.
-static int saved_stderr = -1;
-
-static void mute_stderr(void) {
-  std::fflush(stderr);
-  saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved_stderr >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  if (null >= 0) close(null);
-}
-
-static void unmute_stderr(void) {
-  if (saved_stderr < 0) return;
-  dup2(saved_stderr, STDERR_FILENO);
-  close(saved_stderr);
-  saved_stderr = -1;
-}
+static void mute_stderr(void) { os_mute_stderr(); }
+static void unmute_stderr(void) { os_unmute_stderr(); }
 
 static void on_left(void) { viewer_left = true; }
 
@@ -534,11 +516,7 @@ static void wait_for_work(void) {
   if (win.pointer_shown) until(POINTER_HIDE_MS - (monotonic_ms() - win.pointer_moved_ms));
   if (win.bar.shown && !win.bar.dragging) until(CONTROLLER_HIDE_MS - (monotonic_ms() - win.bar.moved_ms));
   if (win.bar.seek_to >= 0) until(DRAG_SEEK_MS - (monotonic_ms() - win.bar.seeked_ms));
-  pollfd fds[2] = {{hand.wake_fd, POLLIN, 0}, {x11_connection(), POLLIN, 0}};
-  if (poll(fds, 2, timeout) > 0 && (fds[0].revents & POLLIN)) {
-    uint64_t count;
-    [[maybe_unused]] ssize_t n = read(hand.wake_fd, &count, sizeof count);  // only its change matters
-  }
+  os_wait_wake_or(hand.wake_fd, x11_connection(), timeout);
 }
 
 // One window, from the show's request to open it to its request to close it.
@@ -620,12 +598,8 @@ static int (*show_main)(void);
 static void *show_thread(void *) { sys_exit(show_main()); }
 
 void window_main(int (*show)(void)) {
-  pthread_condattr_t attr;
-  pthread_condattr_init(&attr);
-  pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-  pthread_cond_init(&hand.changed, &attr);
-  pthread_condattr_destroy(&attr);
-  hand.wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  os_cond_init(&hand.changed);
+  hand.wake_fd = os_wake_open();
   overlay_on_change(wake_window);
   show_main = show;
   // The show's thread keeps the signals this thread had; this one leaves them to it, which alone may end
@@ -637,9 +611,7 @@ void window_main(int (*show)(void)) {
   int rc = pthread_create(&thread, &thread_attr, show_thread, nullptr);
   pthread_attr_destroy(&thread_attr);
   if (rc != 0) sys_exit(show());  // no second thread to be had: the show here, and no window
-  sigset_t blocked;
-  sys_caught_signals(&blocked);
-  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+  sys_leave_signals_to_show();
   // The process ends on the show's thread (sys_exit); this one serves each window asked for meanwhile.
   for (;;) {
     pthread_mutex_lock(&hand.lock);

@@ -1,14 +1,14 @@
 #include "window/x11.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <initializer_list>
 
 #include "sys.h"
 
 #ifdef SDL_VIDEO_DRIVER_X11
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <X11/Xatom.h>
 
 namespace {
