@@ -30,7 +30,7 @@ void window_draw_overlay(const window_overlay &overlay, int w, int h,
   if (overlay.controller) {
     controller_layout l = controller_lay_out(w, h);
     controller_render(l, parts, overlay.view, &bar);
-    bar_top = l.seek_top;
+    bar_top = overlay.view.pointer_x >= 0 ? l.top : l.seek_top;  // clear of the part named above the bar
     put(3, bar, 0, l.top);
   } else {
     put(3, none, 0, 0);
