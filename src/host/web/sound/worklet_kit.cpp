@@ -86,6 +86,9 @@ void sys_fatal(int, const char *format, ...) {
 }
 // The kit's seek counts from the show time its hold began at; in here that is always 0 (see kit_resume).
 double clock_show_ms(void) { return 0; }
+// The worklet has no signals to keep from a thread the kit starts (it starts none here: its device plays).
+void sys_workers_starting(void) {}
+void sys_workers_started(void) {}
 
 extern "C" {
 
