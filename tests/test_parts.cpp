@@ -146,9 +146,12 @@ TEST(Parts, CommandLinePrintsTheTableAndRefusesBadStarts) {
   // The pace moves the scenes' starts and the pictures' holds stay; it counts wherever it is given.
   r = run_mode13({"--parts", "--fps", "35"});
   EXPECT_EQ(lines_of(r.out).at(2), "3.400 wave_plaid");
-  for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
-           {"--start", "19"}, {"--start", "nowhere"}, {"--start", "-1"}, {"--start"}, {"--start=", "3"},
-           {"--benchmark", "--start", "3"}}) {
+  for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{{"--start", "19"},
+                                                                                    {"--start", "nowhere"},
+                                                                                    {"--start", "-1"},
+                                                                                    {"--start"},
+                                                                                    {"--start=", "3"},
+                                                                                    {"--benchmark", "--start", "3"}}) {
     SCOPED_TRACE(args.back());
     std::vector<std::string> full = args;
     full.insert(full.end(), {"--headless", "--data", show_data_dir()});

@@ -117,8 +117,8 @@ TEST(Start, WavIsTheWholeShowsFromThatFrame) {
 // of the show takes its four seconds of picture holds.)
 TEST(Start, AMomentOnAFramesTimeIsThatFrameOnTheRealClockToo) {
   std::string path = make_temp_dir() + "/trace";
-  run_result r = run_mode13({"--display", "none", "--unpaced", "--data", show_data_dir(), "--trace", path, "--start",
-                             "4.7"});
+  run_result r =
+      run_mode13({"--display", "none", "--unpaced", "--data", show_data_dir(), "--trace", path, "--start", "4.7"});
   EXPECT_EQ(r.status, 1) << r.err;
   std::vector<trace_line> t = parse(read_text(path));
   ASSERT_FALSE(t.empty());

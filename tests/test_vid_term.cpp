@@ -13,10 +13,10 @@
 #include <optional>
 #include <sstream>
 
-#include "terminal_test.h"
-#include "testkit.h"
 #include "terminal/parts_bar.h"
 #include "terminal/term_canvas.h"
+#include "terminal_test.h"
+#include "testkit.h"
 
 using namespace std::chrono_literals;
 

@@ -134,8 +134,8 @@ void end_of_frame(const char *name, int k) {
     if (skipping) {
       // On the virtual clock a scene frame is the one at the target when its period holds it; a picture's
       // hold is a wait, which tells (skip_through).
-      bool covers = clock_is_virtual() && scene_frame && due <= skip_reach() &&
-                    due + clock_frame_period_ms() > skip_reach();
+      bool covers =
+          clock_is_virtual() && scene_frame && due <= skip_reach() && due + clock_frame_period_ms() > skip_reach();
       if (skip_stop && skip_stop(f.number, name, k)) {
         skipping = false;
         kept = false;

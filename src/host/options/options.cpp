@@ -70,9 +70,10 @@ static void print_usage(void) {
   std::puts("\nKeys while the show plays (window and terminal):");
   char line[160];
   for (int i = 0; key_help_line(KEYS_NATIVE, i, line, sizeof line); i++) std::printf("  %s\n", line);
-  std::puts("\nThe mouse in the window: moving shows the controller (play/pause, the time, a seek bar with\n"
-            "the parts marked); a click or a drag on the bar seeks there, on the picture pauses; a double\n"
-            "click toggles full screen; the wheel seeks a second a notch.");
+  std::puts(
+      "\nThe mouse in the window: moving shows the controller (play/pause, the time, a seek bar with\n"
+      "the parts marked); a click or a drag on the bar seeks there, on the picture pauses; a double\n"
+      "click toggles full screen; the wheel seeks a second a notch.");
   std::puts("\nExit status:");
   for (int i = 0; i < exit_status_lines; i++) {
     std::printf("  %-20s", exit_status_table[i].statuses);
@@ -356,7 +357,8 @@ void parse_command_line(int argc, char **argv) {
   // Both read the show's schedule at --fps, wherever it was given.
   if (parts) print_parts();
   if (start) {
-    if (host_opt.benchmark) bad_usage("--benchmark computes every frame from the first: it cannot go with %s", "--start");
+    if (host_opt.benchmark)
+      bad_usage("--benchmark computes every frame from the first: it cannot go with %s", "--start");
     host_opt.start_ms = parse_start(start);
   }
   if (sized && (!host_opt.record_path || ends_with(host_opt.record_path, ".mkv")))

@@ -175,7 +175,8 @@ void overlay_render(const char *const *lines, int n, int scale, overlay_image *i
   image->w = (int(longest) * OVERLAY_CELL_W + 2 * PAD) * scale;
   image->h = (n * OVERLAY_CELL_H + 2 * PAD) * scale;
   image->argb.assign(size_t(image->w) * size_t(image->h), BOX);
-  for (int i = 0; i < n; i++) overlay_text(image, PAD * scale, (PAD + i * OVERLAY_CELL_H) * scale, lines[i], scale, INK);
+  for (int i = 0; i < n; i++)
+    overlay_text(image, PAD * scale, (PAD + i * OVERLAY_CELL_H) * scale, lines[i], scale, INK);
 }
 
 void overlay_text(overlay_image *image, int x, int y, const char *text, int scale, uint32_t ink) {

@@ -12,14 +12,15 @@ namespace {
 enum { NAME_H = OVERLAY_CELL_H + 2, SEEK_H = 9, ROW_H = OVERLAY_CELL_H + 2, FOOT_H = 1 };
 enum { BUTTON_X = 3, BUTTON_W = 9, TEXT_X = BUTTON_X + BUTTON_W + 4 };
 
-const uint32_t BACK = 0xA0000000u;     // the bar, black a little less than two thirds opaque
+const uint32_t BACK = 0xA0000000u;  // the bar, black a little less than two thirds opaque
 const uint32_t NAME_BOX = 0xC0000000u;
 const uint32_t INK = 0xFFFFFFFFu, DIM = 0xFFB0B0B0u;
 const uint32_t PLAYED = 0xFFE03030u, TO_PLAY = 0x80FFFFFFu, MARK = 0xFFF0F0F0u, KNOB = 0xFFFF5050u;
 
 void fill(overlay_image *image, int x0, int y0, int x1, int y1, uint32_t argb) {
   x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, image->w), y1 = std::min(y1, image->h);
-  for (int y = y0; y < y1; y++) std::fill_n(image->argb.data() + size_t(y) * size_t(image->w) + x0, std::max(0, x1 - x0), argb);
+  for (int y = y0; y < y1; y++)
+    std::fill_n(image->argb.data() + size_t(y) * size_t(image->w) + x0, std::max(0, x1 - x0), argb);
 }
 
 // The x of show time ms on a bar w pixels wide.

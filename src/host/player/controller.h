@@ -17,9 +17,9 @@ struct controller_view {
 // Its places over a picture of w x h output pixels, in the picture's pixels from its top left.
 struct controller_layout {
   int w = 0, h = 0, scale = 1;
-  int top = 0;                         // its image's top row; the image reaches the picture's bottom
-  int seek_top = 0, seek_bottom = 0;   // the rows a click on the seek bar takes
-  int row_top = 0, button_right = 0;   // the row of the button and the time; the button's right edge
+  int top = 0;                        // its image's top row; the image reaches the picture's bottom
+  int seek_top = 0, seek_bottom = 0;  // the rows a click on the seek bar takes
+  int row_top = 0, button_right = 0;  // the row of the button and the time; the button's right edge
 };
 controller_layout controller_lay_out(int w, int h);
 

@@ -14,16 +14,11 @@ struct part_length {
   int hold_ms, frames;
 };
 constexpr part_length ORDER[PART_COUNT] = {
-    {"pressent", PICTURE_HOLD_MS, 0},
-    {"grey_tunnel", 0, GREY_TUNNEL_FRAMES},
-    {"wave_plaid", 0, WAVE_PLAID_FRAMES},
-    {"untitled", PICTURE_HOLD_MS + SHOW_EXTRA_PAUSE_MS, 0},
-    {"flag_plasma", 0, FLAG_PLASMA_FRAMES},
-    {"warp_tunnel", 0, WARP_TUNNEL_FRAMES},
-    {"wave_bands", 0, WAVE_BANDS_FRAMES},
-    {"nut", PICTURE_HOLD_MS, 0},
-    {"rotozoom", 0, ROTOZOOM_FRAMES},
-    {"griits", PICTURE_HOLD_MS, 0},
+    {"pressent", PICTURE_HOLD_MS, 0},       {"grey_tunnel", 0, GREY_TUNNEL_FRAMES},
+    {"wave_plaid", 0, WAVE_PLAID_FRAMES},   {"untitled", PICTURE_HOLD_MS + SHOW_EXTRA_PAUSE_MS, 0},
+    {"flag_plasma", 0, FLAG_PLASMA_FRAMES}, {"warp_tunnel", 0, WARP_TUNNEL_FRAMES},
+    {"wave_bands", 0, WAVE_BANDS_FRAMES},   {"nut", PICTURE_HOLD_MS, 0},
+    {"rotozoom", 0, ROTOZOOM_FRAMES},       {"griits", PICTURE_HOLD_MS, 0},
 };
 
 // "12", or "12.5" where a fraction may follow: at most `most` digits, then digits after one point.

@@ -14,18 +14,18 @@
 #include "frame.h"
 #include "host_os.h"
 #include "keyboard.h"
-#include "player/commands.h"
 #include "monotonic.h"
 #include "options/options.h"
 #include "overlay/overlay.h"
+#include "player/commands.h"
 #include "player/parts.h"
-#include "restart.h"
-#include "vid.h"
 #include "record/screenshot.h"
-#include "sound/sound_devices.h"
+#include "restart.h"
 #include "sound.h"
+#include "sound/sound_devices.h"
 #include "sys.h"
 #include "vga.h"
+#include "vid.h"
 
 // ---- The player's state: the show's thread's alone ----
 
@@ -48,10 +48,10 @@ static struct {
   std::string name;
   int k;
   double ms;
-  double due_ms;    // its due time on the clock
+  double due_ms;     // its due time on the clock
   double begins_ms;  // where it begins in the show's own schedule, the one --parts and a headless run keep
   double show_ms;    // and where it is in it, shown
-  bool any;         // false before the first frame
+  bool any;          // false before the first frame
   uint8_t pixels[VGA_PIXELS], dac[VGA_DAC_BYTES];
 } shown;
 
@@ -135,8 +135,8 @@ static void figures(char *out, size_t size) {
   else
     std::snprintf(sound, sizeof sound, "volume %d %%", view.volume);
   // The time as the controller and the parts bar say it: the frame's place in the show's own schedule.
-  std::snprintf(out, size, "%s | %.2f of %.2f s | %d fps, %.1f ms late | %s%s", label, std::max(0.0, shown.show_ms) / 1000.0,
-                view.show_length_ms / 1000.0, rate, late, sound,
+  std::snprintf(out, size, "%s | %.2f of %.2f s | %d fps, %.1f ms late | %s%s", label,
+                std::max(0.0, shown.show_ms) / 1000.0, view.show_length_ms / 1000.0, rate, late, sound,
                 viewer_paused() ? " | paused" : "");
 }
 
@@ -271,16 +271,20 @@ static void restart_at_number(long number) {
   restart_at(t);
 }
 
-static void seek(double seconds) {
-  double target = clock_show_ms() + seconds * 1000.0;
-  if (seconds > 0) {
-    skip_on(target, nullptr);
-    return;
-  }
+// The running order again from its start, on the show's own schedule, up to show time ms.
+static void restart_at_time(double ms) {
   restart_target t;
   t.kind = restart_target::TIME;
-  t.ms = target < 0 ? 0 : target;
+  t.ms = ms < 0 ? 0 : ms;
   restart_at(t);
+}
+
+static void seek(double seconds) {
+  double target = clock_show_ms() + seconds * 1000.0;
+  if (seconds > 0)
+    skip_on(target, nullptr);
+  else
+    restart_at_time(target);
 }
 
 // The live clock is the show's own schedule moved on by what the run has waited for beyond it (opening the
@@ -289,14 +293,10 @@ static void seek(double seconds) {
 // schedule itself.
 static void seek_to(double show_ms) {
   const double target = show_ms + (shown.any ? shown.due_ms - shown.begins_ms : 0.0);
-  if (target > clock_show_ms()) {
+  if (target > clock_show_ms())
     skip_on(target, nullptr);
-    return;
-  }
-  restart_target t;
-  t.kind = restart_target::TIME;
-  t.ms = show_ms < 0 ? 0 : show_ms;
-  restart_at(t);
+  else
+    restart_at_time(show_ms);
 }
 
 // Where frame k of the part called name (a picture's file name) begins in the show's own schedule.

@@ -120,8 +120,7 @@ bool encoder_start(std::vector<std::string> args, size_t video_ahead, const std:
     std::signal(SIGPIPE, SIG_IGN);
   most_video_waiting = video_ahead;
   int vp[2], ap[2], ep[2], tp[2];
-  if (pipe2(vp, O_CLOEXEC) != 0 || pipe2(ap, O_CLOEXEC) != 0 || pipe2(ep, O_CLOEXEC) != 0 ||
-      pipe2(tp, O_CLOEXEC) != 0)
+  if (pipe2(vp, O_CLOEXEC) != 0 || pipe2(ap, O_CLOEXEC) != 0 || pipe2(ep, O_CLOEXEC) != 0 || pipe2(tp, O_CLOEXEC) != 0)
     return false;
   // The text is a few hundred bytes, far below what a pipe holds: written whole now, it is there with its
   // end whenever ffmpeg reads it.

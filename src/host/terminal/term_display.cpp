@@ -17,8 +17,8 @@
 
 #include "layout/fit.h"
 #include "monotonic.h"
-#include "overlay/overlay.h"
 #include "options/options.h"
+#include "overlay/overlay.h"
 #include "player/parts.h"
 #include "player/player.h"
 #include "sys.h"

@@ -53,8 +53,10 @@ static void read_start(const show_parts &parts) {
                    parts.end_ms / 1000.0);
       break;
     case WHEN_BAD:
-      std::fprintf(stderr, "mode13: #%s names no moment of the show (t=SECONDS, t=M:SS.s or a part): playing "
-                   "from the start\n", text);
+      std::fprintf(stderr,
+                   "mode13: #%s names no moment of the show (t=SECONDS, t=M:SS.s or a part): playing "
+                   "from the start\n",
+                   text);
       break;
   }
   host_opt.start_ms = 0;

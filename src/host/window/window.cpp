@@ -134,8 +134,8 @@ struct window_state {
   struct {
     bool shown = false;
     double moved_ms = 0;
-    int x = -1, y = -1;  // the pointer, in output pixels within the window
-    bool placed = false;   // x and y hold where the pointer is: it has moved over the window since it came
+    int x = -1, y = -1;   // the pointer, in output pixels within the window
+    bool placed = false;  // x and y hold where the pointer is: it has moved over the window since it came
     bool dragging = false;
     double seeked_ms = 0;  // when the drag last seeked
     double seek_to = -1;   // the drag's next seek, not yet sent
@@ -394,8 +394,7 @@ static void hide_bar(bool *redraw) {
 
 // The controller goes after CONTROLLER_HIDE_MS without motion, unless a drag holds it.
 static void hide_idle_bar(bool *redraw) {
-  if (win.bar.shown && !win.bar.dragging && monotonic_ms() - win.bar.moved_ms >= CONTROLLER_HIDE_MS)
-    hide_bar(redraw);
+  if (win.bar.shown && !win.bar.dragging && monotonic_ms() - win.bar.moved_ms >= CONTROLLER_HIDE_MS) hide_bar(redraw);
 }
 
 static void drag_seek(double ms, bool now) {
@@ -428,6 +427,21 @@ static void press(const SDL_MouseButtonEvent &b, bool *redraw) {
       break;
   }
   show_bar(redraw);
+}
+
+// The pointer at (x, y) in the window's points. A window that appears under a pointer at rest is told of it
+// as a motion too: only a pointer that moves over the window shows the controller.
+static void pointer_moved(int x, int y, bool *redraw) {
+  int px, py;
+  pointer_in_pixels(x, y, &px, &py);
+  const bool moved = win.bar.placed && (px != win.bar.x || py != win.bar.y);
+  win.bar.x = px;
+  win.bar.y = py;
+  win.bar.placed = true;
+  if (!moved) return;
+  show_bar(redraw);
+  if (win.bar.dragging) drag_seek(hit_at_pointer(true).ms, false);
+  *redraw = true;  // the knob, and the part named under the pointer
 }
 
 // Window controls here; the player's keys go to the show's thread, which acts on them.
@@ -468,21 +482,8 @@ static void handle_event(const SDL_Event &e, bool *redraw) {
         SDL_ShowCursor(SDL_ENABLE);
         win.pointer_shown = true;
       }
-    {
-      int x, y;
-      pointer_in_pixels(e.motion.x, e.motion.y, &x, &y);
-      // A window that appears under a pointer at rest is told of it as a motion too: only a pointer that
-      // moves over the window shows the controller.
-      bool moved = win.bar.placed && (x != win.bar.x || y != win.bar.y);
-      win.bar.x = x;
-      win.bar.y = y;
-      win.bar.placed = true;
-      if (!moved) break;
-      show_bar(redraw);
-      if (win.bar.dragging) drag_seek(hit_at_pointer(true).ms, false);
-      *redraw = true;  // the knob, and the part named under the pointer
+      pointer_moved(e.motion.x, e.motion.y, redraw);
       break;
-    }
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT) press(e.button, redraw);
       break;
