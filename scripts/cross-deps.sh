@@ -26,7 +26,7 @@ libopenmpt 0.6.9-
 zlib 1:1.2.13.dfsg-
 x264 2:0.164.3095+gitbaee400-
 ffmpeg 7:5.1."
-RECIPE=1
+RECIPE=2
 
 usage() { echo "usage: scripts/cross-deps.sh win64|aarch64 [--ffmpeg]" >&2; exit 2; }
 target=${1:-}
@@ -201,9 +201,10 @@ build_x264() {
   finish x264
 }
 
-# What the recordings ask of ffmpeg (src/host/rec_ffmpeg_args.cpp): raw picture and f32le sound read from
-# pipes; FFV1 and FLAC into Matroska, or H.264 (libx264) and AAC into MP4; the scale, pad and setsar
-# filters, and the conversions ffmpeg puts in by itself. Nothing found on the build machine by itself.
+# What the recordings ask of ffmpeg (src/host/record/ffmpeg_args.cpp): raw picture and f32le sound read from
+# pipes, and the chapters' metadata text from another; FFV1 and FLAC into Matroska, or H.264 (libx264) and
+# AAC into MP4; the scale, pad and setsar filters, and the conversions ffmpeg puts in by itself. Nothing
+# found on the build machine by itself.
 build_ffmpeg() {
   done_already ffmpeg && return
   build_x264
@@ -214,7 +215,7 @@ build_ffmpeg() {
     --cc=$cc --cxx=$cxx --pkg-config=pkg-config --pkg-config-flags=--static \
     --enable-gpl --enable-libx264 --enable-w32threads --disable-autodetect --disable-everything \
     --disable-doc --disable-network --disable-ffplay --disable-ffprobe --disable-avdevice --disable-postproc \
-    --enable-protocol=pipe,file --enable-demuxer=rawvideo,pcm_f32le --enable-decoder=rawvideo,pcm_f32le \
+    --enable-protocol=pipe,file --enable-demuxer=rawvideo,pcm_f32le,ffmetadata --enable-decoder=rawvideo,pcm_f32le \
     --enable-encoder=ffv1,flac,libx264,aac --enable-muxer=matroska,mp4 \
     --enable-filter=scale,pad,setsar,format,aformat,aresample,null,anull \
     --extra-ldflags=-static --disable-debug

@@ -30,7 +30,7 @@ cmake --build "$build/web-build" -j"$jobs"
 
 mkdir -p "$out/data"
 cp "$root/src/host/web/page/index.html" "$root/src/host/web/page/mode13-page.js" \
-  "$root/src/host/web/page/page-options.js" "$out/"
+  "$root/src/host/web/page/page-options.js" "$root/src/host/web/page/controller.js" "$out/"
 cp "$build/web-build/mode13.js" "$build/web-build/mode13.wasm" "$out/"
 for f in piisi.s3m pressent.tga untitled.tga nut.tga griits.tga; do
   [ -f "$build/data/$f" ] || die "$build/data/$f is missing (the native build makes it: make build)"

@@ -36,6 +36,7 @@ void make_recordings(const std::string &dir) {
       {"show", {"--data", dir, "--record", dir + "/show.mkv", "--frames", dir + "/frames", "--trace", dir + "/trace"}},
       {"again", {"--data", dir, "--record", dir + "/again.mkv"}},
       {"rate", {"--data", dir, "--record", dir + "/rate.mkv", "--record-fps", "10"}},
+      {"start", {"--data", dir, "--record", dir + "/start.mkv", "--start", "3.01"}},
       {"mp4",
        {"--data", mp4, "--record", mp4 + "/show.mp4", "--wav", mp4 + "/show.wav", "--trace", mp4 + "/trace", "--frames",
         mp4 + "/frames"}},
@@ -57,7 +58,8 @@ void make_recordings(const std::string &dir) {
   note("rate", started[2]->finish());
   note("rate-decoded", run_program({"ffmpeg", "-v", "error", "-i", dir + "/rate.mkv", "-map", "0:v", "-vsync", "0",
                                     "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", dir + "/rate.rgb"}));
-  note("mp4", started[3]->finish());
+  note("start", started[3]->finish());
+  note("mp4", started[4]->finish());
 }
 
 const std::string &recordings_dir(void) {

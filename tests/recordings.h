@@ -19,6 +19,7 @@ std::vector<uint8_t> saturated_blocks(void);
 //   decoded: show.rgb, the video frames of show.mkv as ffmpeg decodes them, 320x200 RGB one after another;
 //   again: again.mkv, a second recording of the same show;
 //   rate:  rate.mkv, the same show at --record-fps 10, and rate-decoded: its frames in rate.rgb as decoded;
+//   start: start.mkv, the same show recorded from 3.01 s (--start);
 //   mp4:   mp4/show.mp4 at the default size and mp4/show.wav, with mp4/frames and mp4/trace, of the show
 //          whose first picture is saturated_blocks (its data files are in mp4/ as well).
 void make_recordings(const std::string &dir);

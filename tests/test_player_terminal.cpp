@@ -202,6 +202,21 @@ TEST_F(PlayerTerminal, AStatusLineAndTheHelpLieOverThePicture) {
   keys({"h"});
   ASSERT_TRUE(wait_until([&] { return screen(true) == before; }, 5000ms)) << "the picture is not whole again";
   EXPECT_EQ(trace().size(), 1u) << "not paused";
+  // The figures, with the parts bar under them as the picture's last line; the next part, said, and the
+  // bar's time with it.
+  auto last_lines = [&] {
+    std::vector<std::string> l = lines_of(screen());
+    while (!l.empty() && l.back().find_first_not_of(' ') == std::string::npos) l.pop_back();
+    return l.size() >= 2 ? l[l.size() - 2] + "\n" + l.back() : std::string();
+  };
+  keys({"i"});
+  ASSERT_TRUE(wait_until([&] { return last_lines().find(" 0:00.0 / 0:19.0 \u2502") != std::string::npos; }, 5000ms))
+      << screen();
+  EXPECT_NE(last_lines().find("picture pressent.tga | 0.00 of 19.00 s"), std::string::npos) << last_lines();
+  keys({"NPage"});
+  ASSERT_TRUE(wait_until([&] { return last_lines().find(" 0:01.0 / 0:19.0 \u2502") != std::string::npos; }, 5000ms))
+      << screen();
+  EXPECT_NE(last_lines().find("paused | 0:01.0 / 0:19.0 grey_tunnel"), std::string::npos) << last_lines();
   keys({"q"});
   ASSERT_TRUE(wait_until([&] { return status().has_value(); }, 5000ms));
   EXPECT_EQ(status(), 0);

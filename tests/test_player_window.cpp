@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "layout/fit.h"
+#include "player/controller.h"
 #include "testkit.h"
 
 #ifdef MODE13_HAVE_X11
@@ -617,7 +619,13 @@ TEST_P(FullScreen, FillsTheScreenAndComesBack) {
     EXPECT_TRUE(full()) << "full screen: not the screen's size, or the picture not laid out for it";
     press({"F11"});
     EXPECT_TRUE(windowed()) << "not back to the window";
+    press({"f"});  // as on the page
+    EXPECT_TRUE(full()) << "f: not full screen";
   }
+  // In full screen Escape leaves it, as players have it, and the show goes on; in a window it quits.
+  press({"Escape"});
+  EXPECT_TRUE(windowed()) << "Escape did not leave full screen";
+  EXPECT_FALSE(show->wait_exit(300ms)) << "Escape in full screen quit";
   EXPECT_EQ(show->trace_lines().size(), line + 1) << "the pause did not hold";
   press({"q"});
   ASSERT_TRUE(show->wait_exit(3000ms));
@@ -630,6 +638,67 @@ INSTANTIATE_TEST_SUITE_P(Managers, FullScreen,
                          [](const ::testing::TestParamInfo<full_screen_case> &i) {
                            return std::string(i.param.manager) + (i.param.started_full ? "_started_full" : "");
                          });
+
+// The controller: the mouse moving over the picture shows it along the picture's bottom edge, over the
+// picture and in no frame; at rest it goes; a click on its seek bar 80 % of the way across shows the frame
+// an unbroken run shows at 80 % of the show, exactly.
+TEST_F(PlayerWindow, TheMouseShowsTheControllerAndItsSeekBarSeeksExactly) {
+  start({});
+  press({"Next"});  // the grey tunnel
+  ASSERT_TRUE(show->wait_line("grey_tunnel 5 ")) << show->err();
+  press({"space"});
+  ASSERT_TRUE(wait_paused()) << title();
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, window, &a));
+  const fit_rect pic = fit_aspect(a.width, a.height, MONITOR_ASPECT_W, MONITOR_ASPECT_H);
+  const controller_layout bar = controller_lay_out(pic.w, pic.h);
+  // The window's rows from..to as they are on the screen now.
+  auto rows = [&](int from, int to) {
+    std::vector<uint32_t> px;
+    XImage *image = XGetImage(dpy, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!image) return px;
+    for (int y = from; y < to; y++)
+      for (int x = 0; x < a.width; x++) px.push_back(uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
+    XDestroyImage(image);
+    return px;
+  };
+  const int strip_top = pic.y + bar.seek_top, strip_bottom = pic.y + pic.h;
+  auto strip = [&] { return rows(strip_top, strip_bottom); };
+  auto above = [&] { return rows(pic.y, pic.y + pic.h / 2); };
+  auto move_to = [&](int x, int y) {
+    return run_program({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(pic.x + x),
+                        std::to_string(pic.y + y)},
+                       "", {"DISPLAY=" + display})
+               .status == 0;
+  };
+  const std::vector<uint32_t> at_rest = strip(), picture = above();
+  ASSERT_FALSE(at_rest.empty());
+  // Two motions: the first may only tell the window where a pointer that came into it is.
+  ASSERT_TRUE(move_to(pic.w / 3, pic.h / 3));
+  ASSERT_TRUE(move_to(pic.w / 3 + 20, pic.h / 3 + 20));
+  ASSERT_TRUE(wait_until([&] { return strip() != at_rest; }, 3000ms)) << "no controller on motion";
+  EXPECT_EQ(above(), picture) << "the controller is not only along the bottom edge";
+  // Hidden 1.5 s after the last motion; 5 s bounds a controller that never hides.
+  ASSERT_TRUE(wait_until([&] { return strip() == at_rest; }, 5000ms)) << "the controller stays at rest";
+
+  // On the seek bar, 80 % of the way across: the frame of 15.2 s, rotozoom 4 (a few pixels past its mark).
+  const std::string wanted = headless_of(show_data_dir(), "rotozoom 4")->sums;
+  const size_t n = show->trace_lines().size();
+  const int seek_y = (bar.seek_top + bar.seek_bottom) / 2;
+  ASSERT_TRUE(move_to(pic.w * 4 / 5 - 10, seek_y));
+  ASSERT_TRUE(move_to(pic.w * 4 / 5, seek_y));
+  ASSERT_TRUE(wait_until([&] { return strip() != at_rest; }, 3000ms)) << "no controller on motion";
+  ASSERT_EQ(run_program({"xdotool", "click", "1"}, "", {"DISPLAY=" + display}).status, 0);
+  ASSERT_TRUE(wait_lines(n + 1)) << show->err();
+  EXPECT_TRUE(stays_at(n + 1, 300ms)) << "a seek while paused showed more than its frame";
+  trace_line landed = lines()[n];
+  EXPECT_EQ(landed.label, "rotozoom 4") << show->err();
+  EXPECT_EQ(landed.sums, wanted);
+  EXPECT_EQ(title(), "mode13 \u2014 paused \u2014 0:15.2 / 0:19.0 rotozoom") << "where it landed is not said";
+  press({"q"});
+  ASSERT_TRUE(show->wait_exit(5000ms));
+  EXPECT_EQ(show->status(), 0);
+}
 
 #ifdef MODE13_HAVE_XFIXES
 // The pointer over the window: shown when it moves, gone after a second without motion.

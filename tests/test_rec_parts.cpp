@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "player/parts.h"
+#include "record/chapters.h"
 #include "record/encoder.h"
 #include "record/ffmpeg_args.h"
 #include "record/pending.h"
@@ -52,7 +54,7 @@ static made_file make_with(const ffmpeg_form &form, const std::string &out, cons
     for (uint8_t i : pixels)
       frame.insert(frame.end(), {dac_to_8bit(dac[3 * i + 2]), dac_to_8bit(dac[3 * i + 1]), dac_to_8bit(dac[3 * i]), 0});
   }
-  EXPECT_TRUE(encoder_start(ffmpeg_arguments(form, out), frame.size() * 4));
+  EXPECT_TRUE(encoder_start(ffmpeg_arguments(form, out), frame.size() * 4, chapters_metadata(parts_at(70), 0)));
   std::vector<float> sound(2 * 4410, 0.25f);
   for (int i = 0; i < 3; i++) {
     encoder_send_audio(sound.data(), sound.size() * sizeof(float));
@@ -152,7 +154,7 @@ TEST(RecFfmpegArgs, TheFileIsTheFormAskedFor) {
 TEST(RecFfmpegArgs, InputsAreThePipesTheEncoderIsGiven) {
   for (bool mp4 : {false, true}) {
     auto a = args_for(mp4, 1280, 960, 70, "out");
-    EXPECT_EQ(values_of(a, "-i"), (std::vector<std::string>{"pipe:0", "pipe:3"}));
+    EXPECT_EQ(values_of(a, "-i"), (std::vector<std::string>{"pipe:0", "pipe:3", "pipe:4"}));
   }
 }
 
@@ -165,6 +167,26 @@ TEST(RecFfmpegArgs, FileNameIsOneArgumentWhateverItHolds) {
       EXPECT_EQ(a.back(), name);
     }
   }
+}
+
+// A recording that begins at a moment of the show has the parts from there: what ended before it is left
+// out, the part under way begins the file.
+TEST(RecChapters, FromAMomentLeaveOutWhatEnded) {
+  show_parts parts = parts_at(70);
+  std::string whole = chapters_metadata(parts, 0);
+  EXPECT_EQ(whole.rfind(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000000\nSTART=0\nEND=1000000\ntitle=pressent\n", 0), 0u)
+      << whole;
+  EXPECT_NE(whole.find("START=15142857\nEND=18000000\ntitle=rotozoom\n"), std::string::npos) << whole;
+  EXPECT_NE(whole.find("START=18000000\nEND=19000000\ntitle=griits\n"), std::string::npos) << whole;
+  std::string later = chapters_metadata(parts, 3000);
+  EXPECT_EQ(later.rfind(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000000\nSTART=0\nEND=2057143\ntitle=wave_plaid\n", 0), 0u)
+      << later;
+  EXPECT_EQ(later.find("grey_tunnel"), std::string::npos);
+  EXPECT_NE(later.find("START=15000000\nEND=16000000\ntitle=griits\n"), std::string::npos) << later;
+  // From a part's first moment, that part is the first chapter.
+  std::string at_part = chapters_metadata(parts, parts.part[8].start_ms);
+  EXPECT_NE(at_part.find("START=0\nEND=2857143\ntitle=rotozoom\n"), std::string::npos) << at_part;
+  EXPECT_EQ(at_part.find("title=nut"), std::string::npos) << at_part;
 }
 
 static uint32_t u32_at(const std::vector<uint8_t> &b, size_t at) {

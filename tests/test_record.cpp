@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "player/parts.h"
 #include "recordings.h"
 #include "s3m_maker.h"
 #include "testkit.h"
@@ -165,6 +166,59 @@ TEST_F(Recording, Mp4IsSharpScaledWithTheSameFrames) {
   auto size = run_program({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                            "stream=width,height,codec_name", "-of", "csv=p=0", mp4});
   EXPECT_EQ(lines_of(size.out).at(0), "h264,1280,960");
+}
+
+// Every player lists a file's chapters: both kinds carry the ten parts, named and timed as the show has them.
+TEST_F(Recording, ChaptersAreTheParts) {
+  const show_parts parts = parts_at(70);
+  for (const std::string &file : {video, dir + "/mp4/show.mp4"}) {
+    SCOPED_TRACE(file);
+    auto r = run_program({"ffprobe", "-v", "error", "-show_entries", "chapter=start_time,end_time:chapter_tags=title",
+                          "-of", "csv=p=0", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), size_t(PART_COUNT)) << r.out;
+    for (int i = 0; i < PART_COUNT; i++) {
+      std::istringstream s(lines[size_t(i)]);
+      std::string start, end, title;
+      std::getline(s, start, ',');
+      std::getline(s, end, ',');
+      std::getline(s, title);
+      EXPECT_EQ(title, parts.part[i].name);
+      EXPECT_NEAR(std::stod(start) * 1000, parts.part[i].start_ms, 1000.0 / 70) << title;
+      double next = i + 1 < PART_COUNT ? parts.part[i + 1].start_ms : parts.end_ms;
+      EXPECT_NEAR(std::stod(end) * 1000, next, 1000.0 / 70) << title;
+    }
+  }
+}
+
+// A recording from a moment is the whole recording from the frame that holds it: the same frames and, the
+// soundtrack lossless, the same samples, bit for bit; its chapters are the parts from there.
+TEST_F(Recording, FromAMomentIsTheWholeOneFromThatFrame) {
+  run_result made = recorded_run("start");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string start = dir + "/start.mkv", scratch = make_temp_dir();
+  const long first = 210;  // 3.01 s lies in frame 210, which begins at 3.000 s
+  auto r = run_program({"ffmpeg", "-v", "error", "-threads", "0", "-i", start, "-map", "0:v", "-vsync", "0", "-f",
+                        "rawvideo", "-pix_fmt", "rgb24", "-y", scratch + "/start.rgb"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<uint8_t> whole = read_file(dir + "/show.rgb"), part = read_file(scratch + "/start.rgb");
+  ASSERT_EQ(part.size(), whole.size() - size_t(first) * FRAME_BYTES);
+  EXPECT_TRUE(std::equal(part.begin(), part.end(), whole.begin() + first * long(FRAME_BYTES)));
+  for (const auto &[name, file] : {std::pair{"show", video}, std::pair{"start", start}}) {
+    r = run_program({"ffmpeg", "-v", "error", "-i", file, "-map", "0:a", "-f", "f32le", "-y", scratch + "/" + name});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  std::vector<uint8_t> heard = read_file(scratch + "/show"), heard_from = read_file(scratch + "/start");
+  const size_t skipped = size_t(first) * 630 * 8;  // 630 stereo floats a frame
+  ASSERT_EQ(heard_from.size(), heard.size() - skipped);
+  EXPECT_TRUE(std::equal(heard_from.begin(), heard_from.end(), heard.begin() + long(skipped)));
+  r = run_program({"ffprobe", "-v", "error", "-show_entries", "chapter=start_time,end_time:chapter_tags=title", "-of",
+                   "csv=p=0", start});
+  auto chapters = lines_of(r.out);
+  ASSERT_EQ(chapters.size(), 8u) << r.out;
+  EXPECT_EQ(chapters.front(), "0.000000,2.057143,wave_plaid");
+  EXPECT_EQ(chapters.back(), "15.000000,16.000000,griits");
 }
 
 TEST(RecordingForms, WavHoldsTheSoundtrackAsTheShowPlaysIt) {

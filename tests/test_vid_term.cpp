@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -12,9 +13,10 @@
 #include <optional>
 #include <sstream>
 
+#include "terminal/parts_bar.h"
+#include "terminal/term_canvas.h"
 #include "terminal_test.h"
 #include "testkit.h"
-#include "terminal/term_canvas.h"
 
 using namespace std::chrono_literals;
 
@@ -508,3 +510,45 @@ TEST_F(TerminalShow, CtrlCEndsTheShowAndRestoresTheTerminal) {
 }
 
 }  // namespace
+
+// The parts bar: the ten parts side by side in the line, each from the cell its start falls in, the time at
+// its start, the part on the screen marked and what has played up to the frame on the screen.
+TEST(TermPartsBar, PartsSideBySideTheCurrentMarkedAndThePlayedShaded) {
+  const show_parts parts = parts_at(70);
+  for (int cols : {80, 200, 40}) {
+    SCOPED_TRACE(cols);
+    const double ms = parts.part[8].start_ms + 500;  // in rotozoom
+    std::vector<bar_cell> bar = parts_bar(parts, ms, cols);
+    ASSERT_EQ(int(bar.size()), cols);
+    std::string line;
+    size_t time_cells = 0;
+    for (const bar_cell &c : bar) {
+      line += c.glyph;
+      time_cells += c.time;
+    }
+    EXPECT_EQ(line.rfind(" 0:15.6 / 0:19.0 ", 0), 0u) << line;
+    const int width = cols - int(time_cells);
+    int starts = 0, current = 0, played = 0;
+    for (size_t i = time_cells; i < bar.size(); i++) {
+      starts += bar[i].glyph == "\u2502";
+      current += bar[i].current;
+      played += bar[i].played;
+      if (i > time_cells) {
+        EXPECT_LE(bar[i].played, bar[i - 1].played) << "played cells come first, together";
+      }
+    }
+    EXPECT_EQ(played, int(std::floor(ms / parts.end_ms * width)) + 1);
+    EXPECT_NEAR(current, (parts.part[9].start_ms - parts.part[8].start_ms) / parts.end_ms * width, 1.0);
+    // Where a part is too narrow for a cell its neighbours take it; every part wider than two cells is there.
+    int wide = 0;
+    for (int i = 0; i < PART_COUNT; i++) {
+      double end = i + 1 < PART_COUNT ? parts.part[i + 1].start_ms : parts.end_ms;
+      wide += (end - parts.part[i].start_ms) / parts.end_ms * width >= 2;
+    }
+    EXPECT_GE(starts, wide);
+    if (cols >= 200) {
+      EXPECT_NE(line.find("rotozoom"), std::string::npos) << line;
+    }
+  }
+  EXPECT_TRUE(parts_bar(parts, 0, 19).empty());
+}

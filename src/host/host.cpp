@@ -26,8 +26,8 @@ bool host_start(double show_ms) {
   if (host_opt.recording() || host_opt.frames_dir) outputs_fail_on_broken_data();
   if (!trace_open(host_opt.trace_path, host_opt.frames_dir)) return false;
   if (host_opt.recording()) {
-    record_settings rs = {host_opt.record_path,  host_opt.wav_path,      host_opt.record_fps,
-                          host_opt.record_width, host_opt.record_height, show_ms};
+    record_settings rs = {host_opt.record_path,   host_opt.wav_path, host_opt.record_fps, host_opt.record_width,
+                          host_opt.record_height, show_ms,           host_opt.start_ms,   host_opt.fps};
     if (!record_open(&rs)) return false;
     sound_select_device(&snd_capture_device, nullptr);
   } else if (host_opt.headless) {

@@ -157,9 +157,8 @@ void clock_wait_while_held(void) {
 }
 
 void clock_schedule_on(bool (*through)(double)) {
-  if (virtual_clock) return;
-  on_schedule = true;
-  skip_through = through;
+  skip_through = through;  // the virtual clock's waits ask too
+  if (!virtual_clock) on_schedule = true;
 }
 
 void clock_schedule_off(double show_ms) {
@@ -178,6 +177,10 @@ double clock_real_ms(void) {
   return source->now_ms() - start_ms;
 }
 
+bool clock_is_virtual(void) { return virtual_clock; }
+
+double clock_frame_period_ms(void) { return frame_ms; }
+
 double clock_show_ms(void) {
   if (virtual_clock) return double(waited_ms) + double(frames_shown) * frame_ms;
   return now_ms();
@@ -187,6 +190,8 @@ void wait_ms(int ms) {
   sys_poll();
   if (ms <= 0) return;
   if (virtual_clock) {
+    // A skip whose target lies within the wait ends there, showing the frame of that time first.
+    if (skip_through) skip_through(clock_show_ms() + ms);
     waited_ms += ms;
     if (listener) listener(clock_show_ms());
     return;

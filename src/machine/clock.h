@@ -18,6 +18,10 @@ void clock_use_source(const clock_source *source);
 void clock_init(bool virtual_time, double fps, bool paced);
 // Milliseconds since the show began: virtual time, or real time less the time the show was stopped.
 double clock_show_ms(void);
+// True on the virtual clock (clock_init's virtual_time).
+bool clock_is_virtual(void);
+// A scene frame's period, 1000/fps milliseconds.
+double clock_frame_period_ms(void);
 // The run-time's wait: returns after ms milliseconds of show time, keeping the display alive meanwhile.
 void wait_ms(int ms);
 // A finished frame's due time: the end of the last frame's period or of the last wait. A picture or a scene's
@@ -41,9 +45,10 @@ double clock_real_ms(void);
 // due, so that after the hold every due time is as far ahead as it was.
 void clock_hold(bool held);
 // The virtual schedule, for a skip: from now on show time is the due time of the frames and waits, each on
-// time, and nothing waits. (The real clock only; a held clock stays held.) A wait on the schedule asks
-// through(end_ms) whether the skip goes on past its end: false if the skip's target lies within the wait,
-// where the skip has ended (showing the frame of that time) and the rest of the wait is waited.
+// time, and nothing waits. (The schedule itself on the real clock only, as the virtual one keeps it
+// anyway; a held clock stays held.) A wait asks through(end_ms) whether the skip goes on past its end:
+// false if the skip's target lies within the wait, where the skip has ended (showing the frame of that
+// time) and the rest of the wait is waited.
 void clock_schedule_on(bool (*through)(double end_ms));
 // Back from the schedule to the real clock, which goes on from show time show_ms (or is held there).
 void clock_schedule_off(double show_ms);

@@ -26,6 +26,11 @@ static frame_name last_shown;  // name null before the first
 
 static bool skipping;
 static double skip_until;
+// A frame's due time is a sum of frame periods that can lie a hair past the time it stands for: the target
+// 4700 ms is wave_plaid 175, due at 4700.000000000003 on the real clock's schedule, not the frame before it.
+constexpr double SKIP_SLACK_MS = 1e-6;
+// Frames due up to here are at or before the skip's target.
+static double skip_reach(void) { return skip_until + SKIP_SLACK_MS; }
 static frame_skip_stop skip_stop;
 // The last frame a skip passed over: the one to show if the next comes after the target.
 static bool kept;
@@ -63,8 +68,8 @@ void frame_restart(void) {
   last_shown = {};
 }
 
-// Presents these pixels as the named frame and tells the listeners.
-static void show(const frame_name &f, const uint8_t *pixels, const uint8_t *dac) {
+// Presents these pixels as the named frame and tells the listeners, with show time ms.
+static void show(const frame_name &f, const uint8_t *pixels, const uint8_t *dac, double ms) {
   shown_number = f.number;  // already while the display presents it
   last_shown = f;
   if (pixels == vga_memory)
@@ -77,7 +82,6 @@ static void show(const frame_name &f, const uint8_t *pixels, const uint8_t *dac)
       std::snprintf(label, sizeof label, "%s %d", f.name, f.k);
     else
       std::snprintf(label, sizeof label, "picture %s", f.name);
-    double ms = clock_show_ms();
     for (int i = 0; i < listener_count; i++) listeners[i](label, pixels, dac, ms);
   }
 }
@@ -88,10 +92,12 @@ static void show(const frame_name &f, const uint8_t *pixels, const uint8_t *dac)
 static void end_skip_at_target(void) {
   skipping = false;
   clock_schedule_off(skip_until);
+  // The virtual clock is still where the frame or wait that passed the target began.
+  double ms = clock_is_virtual() ? skip_until : clock_show_ms();
   if (kept)
-    show(kept_name, kept_pixels, kept_dac);
+    show(kept_name, kept_pixels, kept_dac, ms);
   else if (last_shown.name && !vid_frame_is_waiting())
-    show(last_shown, vga_memory, vga_dac);
+    show(last_shown, vga_memory, vga_dac, ms);
   kept = false;
 }
 
@@ -109,7 +115,7 @@ void frame_skip_lands_at_show_end(void) {
 // within the wait, where it has ended, showing the frame of that time.
 static bool skip_through(double end_ms) {
   if (!skipping) return false;
-  if (end_ms <= skip_until) return true;
+  if (end_ms <= skip_reach()) return true;
   end_skip_at_target();
   return false;
 }
@@ -123,14 +129,24 @@ void end_of_frame(const char *name, int k) {
   double due = clock_frame_time(scene_frame, k == 0);
   if (schedule_listener) schedule_listener(f.number, name, k, due);
   bool landed = false;  // a skip ended at this frame: shown at once, its time being now
+  double stamp = -1;    // the show time it is shown at, when that is not the clock's
   for (;;) {
     if (skipping) {
+      // On the virtual clock a scene frame is the one at the target when its period holds it; a picture's
+      // hold is a wait, which tells (skip_through).
+      bool covers =
+          clock_is_virtual() && scene_frame && due <= skip_reach() && due + clock_frame_period_ms() > skip_reach();
       if (skip_stop && skip_stop(f.number, name, k)) {
         skipping = false;
         kept = false;
         clock_schedule_off(due);
         landed = true;
-      } else if (due <= skip_until) {
+      } else if (covers) {
+        skipping = false;
+        kept = false;
+        landed = true;
+        stamp = skip_until;
+      } else if (due <= skip_reach()) {
         // Passed over; kept in case it is the one on the screen at the target time.
         kept = true;
         kept_name = f;
@@ -145,6 +161,6 @@ void end_of_frame(const char *name, int k) {
     if (landed || clock_frame_wait()) break;
     // A skip began while this frame waited: it is the skip's first frame.
   }
-  show(f, vga_memory, vga_dac);
+  show(f, vga_memory, vga_dac, stamp >= 0 ? stamp : clock_show_ms());
   if (scene_frame) clock_frame_shown();
 }

@@ -31,7 +31,9 @@ typedef bool (*frame_skip_stop)(long number, const char *name, int k);
 // neither shown, nor told to the frame listeners, nor waited for, and waits take no time, on the virtual
 // schedule. It ends at the first frame `stop` accepts, shown at once with the clock going on from its due
 // time; or where the schedule passes until_ms, the frame an unbroken run shows at until_ms being shown and
-// the clock going on from until_ms.
+// the clock going on from until_ms. On the virtual clock a frame lasts until the next is due, a scene frame
+// its period and a picture its hold: the frame whose time holds until_ms is shown, stamped until_ms, and the
+// clock goes on as in an unbroken run.
 void frame_skip(double until_ms, frame_skip_stop stop);
 // True while a skip runs.
 bool frame_skipping(void);

@@ -6,7 +6,8 @@
 
 // clang-format off
 const key_binding key_table[] = {
-  {"Escape, q", "quit", KEYS_NATIVE | KEYS_WEB, false, {{"Escape", PLAYER_QUIT}, {"q", PLAYER_QUIT}}},
+  {"Escape, q", "quit (in full screen Escape leaves it first)", KEYS_NATIVE | KEYS_WEB, false,
+   {{"Escape", PLAYER_QUIT}, {"q", PLAYER_QUIT}}},
   {"Space, p", "pause / go on", KEYS_NATIVE | KEYS_WEB, false, {{" ", PLAYER_PAUSE}, {"p", PLAYER_PAUSE}}},
   {". ,", "next / previous frame", KEYS_NATIVE | KEYS_WEB, true, {{".", PLAYER_STEP_ON}, {",", PLAYER_STEP_BACK}}},
   {"Right, Left", "1 s on / back", KEYS_NATIVE | KEYS_WEB, true,
@@ -20,12 +21,13 @@ const key_binding key_table[] = {
   {"9, 0", "volume down / up", KEYS_NATIVE | KEYS_WEB, true, {{"9", PLAYER_VOLUME_DOWN}, {"0", PLAYER_VOLUME_UP}}},
   {"s, F12", "screenshot (the PNG --frames writes)", KEYS_NATIVE | KEYS_WEB, false,
    {{"s", PLAYER_SCREENSHOT}, {"F12", PLAYER_SCREENSHOT}}},
-  {"i", "figures over the picture", KEYS_NATIVE | KEYS_WEB, false, {{"i", PLAYER_FIGURES}}},
+  {"i", "figures over the picture (the terminal: the parts bar too)", KEYS_NATIVE | KEYS_WEB, false, {{"i", PLAYER_FIGURES}}},
   {"h, F1", "these keys over the picture", KEYS_NATIVE | KEYS_WEB, false, {{"h", PLAYER_HELP}, {"F1", PLAYER_HELP}}},
-  {"F11, Alt+Enter", "full screen (window)", KEYS_WINDOW, false,
-   {{"F11", PLAYER_FULL_SCREEN}, {"Alt+Enter", PLAYER_FULL_SCREEN}}},
+  {"F11, Alt+Enter, f", "full screen (window)", KEYS_WINDOW, false,
+   {{"F11", PLAYER_FULL_SCREEN}, {"Alt+Enter", PLAYER_FULL_SCREEN}, {"f", PLAYER_FULL_SCREEN}}},
   // The browser keeps F11 for its own full screen.
   {"f", "full screen", KEYS_WEB, false, {{"f", PLAYER_FULL_SCREEN}}},
+  {"l", "copy a link to this moment", KEYS_WEB, false, {{"l", PLAYER_LINK}}},
 };
 // clang-format on
 const int key_table_lines = int(sizeof key_table / sizeof key_table[0]);

@@ -19,9 +19,11 @@ enum player_command {
   PLAYER_VOLUME_DOWN,
   PLAYER_VOLUME_UP,
   PLAYER_SCREENSHOT,
-  PLAYER_FIGURES,     // the figures line on or off
-  PLAYER_HELP,        // the key help on or off
-  PLAYER_FULL_SCREEN  // the display's own: the window (or the page) full screen or not
+  PLAYER_FIGURES,      // the figures line on or off
+  PLAYER_HELP,         // the key help on or off
+  PLAYER_FULL_SCREEN,  // the display's own: the window (or the page) full screen or not
+  PLAYER_LINK,         // the page's own: a link to the moment on the screen, copied
+  PLAYER_SEEK_TO,      // to a show time: a click on a seek bar, no key's (player_seek_to)
 };
 
 // Where a key works: in the window, in the terminal, on the web page.

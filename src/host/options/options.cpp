@@ -9,6 +9,7 @@
 #include "host_os.h"
 #include "keys/keys.h"
 #include "options/exit_statuses.h"
+#include "player/parts.h"
 #include "rows.h"
 #include "sys.h"
 
@@ -29,7 +30,7 @@ static const char usage[] =
     "  --display D     where the show is seen: auto (default: a window when a window system is\n"
     "                  reachable, else this terminal, else none), window, terminal (24-bit colour\n"
     "                  half blocks), or none (unseen, on the real clock)\n"
-    "  --fullscreen    start the window full screen (F11 or Alt+Enter toggles it)\n"
+    "  --fullscreen    start the window full screen (F11, Alt+Enter, f or a double click toggles it)\n"
     "  --aspect A      4:3 (default: the shape a VGA monitor gave it) or square (1:1 pixels)\n"
     "  --scaling S     sharp (default: whole multiples, then smoothed to size), nearest or smooth\n"
     "  --fps N         pace of the scene frames, frames a second (default 70, the VGA refresh rate)\n"
@@ -51,6 +52,9 @@ static const char usage[] =
     "                  computed only (nothing shown, played or written), and print the figures\n"
     "  --repeat N      --benchmark: runs of everything, for the median and the best (default 5)\n"
     "  --json          --benchmark: print the figures as one JSON object\n"
+    "  --start WHEN    begin the show at WHEN: seconds (12.5), minutes and seconds (0:03.5) or a\n"
+    "                  part's name (rotozoom); the frames and the music are those of that moment\n"
+    "  --parts         list the show's ten parts, the second each begins at and its name, and exit\n"
     "  --loop          play the show again and again, until the viewer quits\n"
     "  --volume N      the sound's volume at the start, 0 to 100 (default 100)\n"
     "  --mute          start with the sound off\n"
@@ -66,6 +70,10 @@ static void print_usage(void) {
   std::puts("\nKeys while the show plays (window and terminal):");
   char line[160];
   for (int i = 0; key_help_line(KEYS_NATIVE, i, line, sizeof line); i++) std::printf("  %s\n", line);
+  std::puts(
+      "\nThe mouse in the window: moving shows the controller (play/pause, the time, a seek bar with\n"
+      "the parts marked); a click or a drag on the bar seeks there, on the picture pauses; a double\n"
+      "click toggles full screen; the wheel seeks a second a notch.");
   std::puts("\nExit status:");
   for (int i = 0; i < exit_status_lines; i++) {
     std::printf("  %-20s", exit_status_table[i].statuses);
@@ -174,6 +182,32 @@ static void parse_size(const char *text) {
   host_opt.record_height = h;
 }
 
+// The table of contents at the pace asked for: one line a part, its start in seconds and its name.
+[[noreturn]] static void print_parts(void) {
+  show_parts parts = parts_at(host_opt.fps);
+  for (const show_part &p : parts.part) std::printf("%.3f %s\n", p.start_ms / 1000.0, p.name);
+  std::fflush(stdout);
+  sys_exit(0);
+}
+
+static double parse_start(const char *text) {
+  show_parts parts = parts_at(host_opt.fps);
+  double ms = 0;
+  switch (parse_when(text, parts, &ms)) {
+    case WHEN_OK:
+      return ms;
+    case WHEN_PAST_END: {
+      char fmt[160];
+      std::snprintf(fmt, sizeof fmt, "--start %%s is past the show's end at %.3f s", parts.end_ms / 1000.0);
+      bad_usage(fmt, text);
+    }
+    case WHEN_BAD:
+      break;
+  }
+  bad_usage("--start wants seconds (12.5), minutes and seconds (0:03.5) or a part's name (see --parts), not '%s'",
+            text);
+}
+
 // Refuses the display that cannot work with the rest of the command line.
 static void check_display(const char *name, bool recording) {
   static const char *const names[] = {"auto", "window", "terminal", "none"};  // in display_kind's order
@@ -244,7 +278,8 @@ static void check_benchmark(const char *display, bool repeated) {
 
 void parse_command_line(int argc, char **argv) {
   const char *display = "auto";
-  bool sized = false, repeated = false;
+  bool sized = false, repeated = false, parts = false;
+  const char *start = nullptr;
   const char *player_option = nullptr;  // the first option that only a show played live can use
   for (int i = 1; i < argc; i++) {
     const char *v;
@@ -296,6 +331,10 @@ void parse_command_line(int argc, char **argv) {
       repeated = true;
     } else if (option(argc, argv, &i, "--json", nullptr)) {
       host_opt.json = true;
+    } else if (option(argc, argv, &i, "--parts", nullptr)) {
+      parts = true;
+    } else if (option(argc, argv, &i, "--start", &v)) {
+      start = v;
     } else if (option(argc, argv, &i, "--loop", nullptr)) {
       host_opt.loop = true;
       if (!player_option) player_option = "--loop";
@@ -314,6 +353,13 @@ void parse_command_line(int argc, char **argv) {
     } else {
       bad_usage("unknown option '%s'", argv[i]);
     }
+  }
+  // Both read the show's schedule at --fps, wherever it was given.
+  if (parts) print_parts();
+  if (start) {
+    if (host_opt.benchmark)
+      bad_usage("--benchmark computes every frame from the first: it cannot go with %s", "--start");
+    host_opt.start_ms = parse_start(start);
   }
   if (sized && (!host_opt.record_path || ends_with(host_opt.record_path, ".mkv")))
     sys_fatal(2,

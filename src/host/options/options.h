@@ -32,6 +32,7 @@ struct host_options {
   bool mute = false;                     // the sound off at the start
   bool vsync = true;                     // the window presents on the display's refresh where it can
   const char *screenshot_dir = nullptr;  // where screenshots go; null for the current folder
+  double start_ms = 0;                   // --start: the show time the show begins at
 
   bool recording(void) const { return record_path || wav_path; }
   bool trace_on_stdout(void) const;

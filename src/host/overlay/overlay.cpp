@@ -14,7 +14,8 @@ static uint64_t current_version = 1;
 static std::atomic<void (*)(void)> change_listener;
 
 static bool same(const overlay_state &a, const overlay_state &b) {
-  return a.help == b.help && a.paused == b.paused && !std::strcmp(a.info, b.info) && !std::strcmp(a.message, b.message);
+  return a.help == b.help && a.paused == b.paused && a.muted == b.muted && a.shown_ms == b.shown_ms &&
+         !std::strcmp(a.info, b.info) && !std::strcmp(a.message, b.message);
 }
 
 void overlay_publish(const overlay_state &state) {
@@ -174,20 +175,28 @@ void overlay_render(const char *const *lines, int n, int scale, overlay_image *i
   image->w = (int(longest) * OVERLAY_CELL_W + 2 * PAD) * scale;
   image->h = (n * OVERLAY_CELL_H + 2 * PAD) * scale;
   image->argb.assign(size_t(image->w) * size_t(image->h), BOX);
-  for (int i = 0; i < n; i++) {
-    for (size_t c = 0; lines[i][c]; c++) {
-      unsigned char ch = static_cast<unsigned char>(lines[i][c]);
-      const uint8_t *glyph = font[(ch >= 32 && ch < 127 ? ch : '?') - 32];
-      int x0 = (PAD + int(c) * OVERLAY_CELL_W) * scale, y0 = (PAD + 1 + i * OVERLAY_CELL_H) * scale;
-      for (int gy = 0; gy < 9; gy++)
-        for (int gx = 0; gx < 5; gx++) {
-          if (!(glyph[gy] >> (4 - gx) & 1)) continue;
-          for (int sy = 0; sy < scale; sy++) {
-            uint32_t *row = image->argb.data() + size_t(y0 + gy * scale + sy) * size_t(image->w);
-            for (int sx = 0; sx < scale; sx++) row[x0 + gx * scale + sx] = INK;
+  for (int i = 0; i < n; i++)
+    overlay_text(image, PAD * scale, (PAD + i * OVERLAY_CELL_H) * scale, lines[i], scale, INK);
+}
+
+void overlay_text(overlay_image *image, int x, int y, const char *text, int scale, uint32_t ink) {
+  for (size_t c = 0; text[c]; c++) {
+    unsigned char ch = static_cast<unsigned char>(text[c]);
+    const uint8_t *glyph = font[(ch >= 32 && ch < 127 ? ch : '?') - 32];
+    int x0 = x + int(c) * OVERLAY_CELL_W * scale, y0 = y + scale;  // a cell has a blank row above its glyph
+    for (int gy = 0; gy < 9; gy++)
+      for (int gx = 0; gx < 5; gx++) {
+        if (!(glyph[gy] >> (4 - gx) & 1)) continue;
+        for (int sy = 0; sy < scale; sy++) {
+          int py = y0 + gy * scale + sy;
+          if (py < 0 || py >= image->h) continue;
+          uint32_t *row = image->argb.data() + size_t(py) * size_t(image->w);
+          for (int sx = 0; sx < scale; sx++) {
+            int px = x0 + gx * scale + sx;
+            if (px >= 0 && px < image->w) row[px] = ink;
           }
         }
-    }
+      }
   }
 }
 
@@ -226,6 +235,14 @@ void overlay_lay_out(const overlay_state &state, int w, int h, overlay_layout *l
     overlay_render(lines, 1, scale, &layout->figures_image);
     layout->figures_x = 0;
     layout->figures_y = h - layout->figures_image.h;
+  }
+  // What a key did, at the top left as players say it, a little in from the edges.
+  layout->message = state.message[0] != '\0';
+  if (layout->message) {
+    const char *lines[1] = {state.message};
+    int scale = fitting_scale(std::max(60, int(std::strlen(state.message))), 1, w, h);
+    overlay_render(lines, 1, scale, &layout->message_image);
+    layout->message_x = layout->message_y = 4 * scale;
   }
   layout->help = state.help;
   if (layout->help) {

@@ -7,9 +7,11 @@
 // What is to be said now. The show's thread publishes it; a display's own thread may read it.
 struct overlay_state {
   char info[200] = "";     // the figures line (scene, frame, time, rate, volume); "" while hidden
-  char message[160] = "";  // a short message for the title or status line; "" for none
+  char message[160] = "";  // a short message over the picture, in the title or the status line; "" for none
   bool help = false;       // the key help is shown
   bool paused = false;
+  bool muted = false;
+  double shown_ms = -1;  // the show time of the frame on the screen; -1 before the first
 };
 
 // Makes this the state to show (the show's thread).
@@ -35,15 +37,18 @@ struct overlay_image {
 };
 // Draws these lines (n of them, printable ASCII; others show as '?') into *image at scale, sized to fit.
 void overlay_render(const char *const *lines, int n, int scale, overlay_image *image);
+// Draws one line of text in ink into *image, its cell's top left at (x, y), clipped to the image.
+void overlay_text(overlay_image *image, int x, int y, const char *text, int scale, uint32_t ink);
 // Blends the image onto w x h pixels of 32-bit 0x..RRGGBB (pitch bytes a row) with its top left at (x, y),
 // clipped to them.
 void overlay_blend(const overlay_image &image, uint32_t *pixels, int pitch, int w, int h, int x, int y);
 
 // Where the overlay goes over a picture of w x h output pixels: the figures along its bottom left, the key
-// help in its middle, each at the largest scale up to 3 that fits.
+// help in its middle, a message at its top left, each at the largest scale up to 3 that fits.
 struct overlay_layout {
-  bool figures = false, help = false;
-  overlay_image figures_image, help_image;
+  bool figures = false, help = false, message = false;
+  overlay_image figures_image, help_image, message_image;
   int figures_x = 0, figures_y = 0, help_x = 0, help_y = 0;  // top left, within the picture
+  int message_x = 0, message_y = 0;
 };
 void overlay_lay_out(const overlay_state &state, int w, int h, overlay_layout *layout);

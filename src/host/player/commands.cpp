@@ -8,20 +8,28 @@
 // keys pressed meanwhile are dropped rather than played all at once when it goes on.
 enum { QUEUE_SIZE = 64 };
 static pthread_mutex_t queue_lock = PTHREAD_MUTEX_INITIALIZER;
-static player_command queued[QUEUE_SIZE];
+static struct {
+  player_command command;
+  double ms;
+} queued[QUEUE_SIZE];
 static int queue_first, queue_count;
 
-void player_push(player_command command) {
+static void push(player_command command, double ms) {
   pthread_mutex_lock(&queue_lock);
-  if (queue_count < QUEUE_SIZE) queued[(queue_first + queue_count++) % QUEUE_SIZE] = command;
+  if (queue_count < QUEUE_SIZE) queued[(queue_first + queue_count++) % QUEUE_SIZE] = {command, ms};
   pthread_mutex_unlock(&queue_lock);
 }
 
-bool commands_take(player_command *command) {
+void player_push(player_command command) { push(command, 0); }
+
+void player_seek_to(double ms) { push(PLAYER_SEEK_TO, ms); }
+
+bool commands_take(player_command *command, double *ms) {
   pthread_mutex_lock(&queue_lock);
   bool any = queue_count > 0;
   if (any) {
-    *command = queued[queue_first];
+    *command = queued[queue_first].command;
+    *ms = queued[queue_first].ms;
     queue_first = (queue_first + 1) % QUEUE_SIZE;
     queue_count--;
   }

@@ -14,17 +14,18 @@
 #include "frame.h"
 #include "host_os.h"
 #include "keyboard.h"
-#include "player/commands.h"
 #include "monotonic.h"
 #include "options/options.h"
 #include "overlay/overlay.h"
-#include "restart.h"
-#include "vid.h"
+#include "player/commands.h"
+#include "player/parts.h"
 #include "record/screenshot.h"
-#include "sound/sound_devices.h"
+#include "restart.h"
 #include "sound.h"
+#include "sound/sound_devices.h"
 #include "sys.h"
 #include "vga.h"
+#include "vid.h"
 
 // ---- The player's state: the show's thread's alone ----
 
@@ -47,7 +48,10 @@ static struct {
   std::string name;
   int k;
   double ms;
-  bool any;  // false before the first frame
+  double due_ms;     // its due time on the clock
+  double begins_ms;  // where it begins in the show's own schedule, the one --parts and a headless run keep
+  double show_ms;    // and where it is in it, shown
+  bool any;          // false before the first frame
   uint8_t pixels[VGA_PIXELS], dac[VGA_DAC_BYTES];
 } shown;
 
@@ -130,8 +134,9 @@ static void figures(char *out, size_t size) {
     std::snprintf(sound, sizeof sound, "sound off");
   else
     std::snprintf(sound, sizeof sound, "volume %d %%", view.volume);
-  std::snprintf(out, size, "%s | %.2f of %.2f s | %d fps, %.1f ms late | %s%s", label, std::max(0.0, shown.ms) / 1000.0,
-                view.show_length_ms / 1000.0, rate, late, sound,
+  // The time as the controller and the parts bar say it: the frame's place in the show's own schedule.
+  std::snprintf(out, size, "%s | %.2f of %.2f s | %d fps, %.1f ms late | %s%s", label,
+                std::max(0.0, shown.show_ms) / 1000.0, view.show_length_ms / 1000.0, rate, late, sound,
                 viewer_paused() ? " | paused" : "");
 }
 
@@ -142,6 +147,8 @@ static void publish(void) {
     std::snprintf(s.message, sizeof s.message, "%s", view.message.c_str());
   s.help = view.help_on;
   s.paused = viewer_paused();
+  s.muted = view.muted;
+  s.shown_ms = shown.any ? shown.show_ms : -1;
   overlay_publish(s);
 }
 
@@ -179,14 +186,41 @@ static void enter(player_state next) {
   if (was_held && !clock_held()) clock_hold(false);
 }
 
+static const char PAUSED_WORD[] = "paused";
+
 static void pause_show(void) {
   // A frame computed ahead is shown first, at its time, so that after the pause the next one is due one
   // period after it goes on, as it would have been.
-  if (state == PLAYING) enter(vid_frame_is_waiting() ? PAUSING : PAUSED);
+  if (state != PLAYING) return;
+  enter(vid_frame_is_waiting() ? PAUSING : PAUSED);
+  say(PAUSED_WORD);
 }
 
 static void go_on(void) {
-  if (state == PAUSING || state == PAUSED) enter(PLAYING);
+  if (state != PAUSING && state != PAUSED) return;
+  enter(PLAYING);
+  if (view.message == PAUSED_WORD) view.message_until = 0;  // no longer true: gone at once
+}
+
+// What the viewer is told where a move lands: a step the frame it shows, a seek the time and the part.
+static enum { MOVED_BY_SEEK, MOVED_BY_STEP } moved_by;
+
+static void say_where(double ms) {
+  static const show_parts parts = parts_at(host_opt.fps);
+  // In the show's own schedule: the frame on the screen's place, and for a picture how far into its hold.
+  if (shown.any) ms = shown.begins_ms + (shown.k == FRAME_PICTURE ? std::max(0.0, ms - shown.due_ms) : 0.0);
+  char now[16], end[16], text[128];
+  show_time_text(ms, now, sizeof now);
+  if (moved_by == MOVED_BY_STEP && shown.any) {
+    if (shown.k == FRAME_PICTURE)
+      std::snprintf(text, sizeof text, "frame: picture %s, %s", shown.name.c_str(), now);
+    else
+      std::snprintf(text, sizeof text, "frame: %s %d, %s", shown.name.c_str(), shown.k, now);
+  } else {
+    show_time_text(parts.end_ms, end, sizeof end);
+    std::snprintf(text, sizeof text, "%s / %s %s", now, end, parts.part[part_at(parts, ms)].name);
+  }
+  say(text);
 }
 
 // A move has landed with the frame of show time ms on the screen: the music goes there too, now, or (held)
@@ -201,6 +235,7 @@ static bool land(double ms) {
     music_behind = false;
     enter(PLAYING);
   }
+  say_where(ms);
   return true;
 }
 
@@ -236,16 +271,41 @@ static void restart_at_number(long number) {
   restart_at(t);
 }
 
-static void seek(double seconds) {
-  double target = clock_show_ms() + seconds * 1000.0;
-  if (seconds > 0) {
-    skip_on(target, nullptr);
-    return;
-  }
+// The running order again from its start, on the show's own schedule, up to show time ms.
+static void restart_at_time(double ms) {
   restart_target t;
   t.kind = restart_target::TIME;
-  t.ms = target < 0 ? 0 : target;
+  t.ms = ms < 0 ? 0 : ms;
   restart_at(t);
+}
+
+static void seek(double seconds) {
+  double target = clock_show_ms() + seconds * 1000.0;
+  if (seconds > 0)
+    skip_on(target, nullptr);
+  else
+    restart_at_time(target);
+}
+
+// The live clock is the show's own schedule moved on by what the run has waited for beyond it (opening the
+// window, the tables, a scene begun late): a moment of the schedule (the seek bar's, a link's) is taken to
+// the clock by the frame on the screen, whose place in both is known. Back, the order starts again on the
+// schedule itself.
+static void seek_to(double show_ms) {
+  const double target = show_ms + (shown.any ? shown.due_ms - shown.begins_ms : 0.0);
+  if (target > clock_show_ms())
+    skip_on(target, nullptr);
+  else
+    restart_at_time(show_ms);
+}
+
+// Where frame k of the part called name (a picture's file name) begins in the show's own schedule.
+static double schedule_ms(const std::string &name, int k) {
+  static const show_parts parts = parts_at(host_opt.fps);
+  std::string part = k == FRAME_PICTURE && name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+  int i = part_named(parts, part.c_str());
+  if (i < 0) return 0;
+  return parts.part[i].start_ms + (k > 0 ? double(k) * 1000.0 / host_opt.fps : 0.0);
 }
 
 // The first frame of the picture or scene frame n belongs to.
@@ -262,7 +322,8 @@ static void say_volume(void) {
   say(text);
 }
 
-static void act(player_command c) {
+static void act(player_command c, double ms) {
+  moved_by = c == PLAYER_STEP_ON || c == PLAYER_STEP_BACK ? MOVED_BY_STEP : MOVED_BY_SEEK;
   switch (c) {
     case PLAYER_QUIT:
       enter(QUITTING);
@@ -329,6 +390,10 @@ static void act(player_command c) {
       view.help_on = !view.help_on;
       break;
     case PLAYER_FULL_SCREEN:  // the display's own, done where it is pressed
+    case PLAYER_LINK:
+      break;
+    case PLAYER_SEEK_TO:
+      seek_to(ms);
       break;
   }
   publish();
@@ -340,7 +405,8 @@ static void player_poll(void) {
   land(clock_show_ms());
   // A key after a move acts from where that lands: it waits in the queue until then.
   player_command c;
-  while (!moving() && commands_take(&c)) act(c);
+  double ms;
+  while (!moving() && commands_take(&c, &ms)) act(c, ms);
   if (!view.message.empty() && monotonic_ms() >= view.message_until) {
     view.message.clear();
     publish();
@@ -364,6 +430,11 @@ static void on_frame(const char *, const uint8_t *pixels, const uint8_t *dac, do
     due = e.due_ms;
   }
   shown.ms = ms;
+  shown.due_ms = due;
+  // A scene frame is at its own time whenever it was shown; a picture, held, as far into its hold as its
+  // stamp is past its due time (a seek into the hold).
+  shown.begins_ms = schedule_ms(shown.name, shown.k);
+  shown.show_ms = shown.begins_ms + (shown.k == FRAME_PICTURE ? std::max(0.0, ms - due) : 0.0);
   std::memcpy(shown.pixels, pixels, sizeof shown.pixels);
   std::memcpy(shown.dac, dac, sizeof shown.dac);
   if (state == PAUSING) enter(PAUSED);  // the frame that waited for its time is on the screen
@@ -405,6 +476,14 @@ void player_start(double show_ms) {
 }
 
 int player_run(int (*show)(void), void (*afresh)(void)) {
+  // A start later than the first frame is a seek from before it: the frames up to there are computed and
+  // passed over. Played live, the music goes there as the frame of that time is shown; offline (headless,
+  // recordings) there is no player, the music plays on through the frames passed over as in an unbroken
+  // run, and a recording drops what it made of them.
+  if (host_opt.start_ms > 0) {
+    frame_skip(host_opt.start_ms, nullptr);
+    if (started) enter(SEEKING);
+  }
   for (;;) {
     try {
       return show();

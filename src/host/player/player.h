@@ -14,8 +14,9 @@
 void player_start(double show_ms);
 
 // Runs the show (its entry routine) to its end, and again from its start after every restart (a seek back,
-// Home, --loop), with afresh() putting the show's own memory back as it was at load time first. The status
-// to exit with when the show returns.
+// Home, --loop), with afresh() putting the show's own memory back as it was at load time first; the first
+// run begins at host_opt.start_ms, the frame there shown first. The status to exit with when the show
+// returns.
 int player_run(int (*show)(void), void (*afresh)(void));
 
 // For the way out: what was typed for the player and not read is discarded, never left for the shell.

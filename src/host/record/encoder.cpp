@@ -54,7 +54,8 @@ static std::vector<std::string> program_candidates(const char *program) {
 // Starts the encoder as a child that ends with this process. posix_spawn cannot ask for the parent-death
 // signal, so this is fork and exec; between the two only async-signal-safe calls are made. Returns the
 // child's pid, or -1 with err set to what exec said.
-static pid_t spawn_encoder(std::vector<char *> &argv, int video_in, int audio_in, int error_out, int *err) {
+static pid_t spawn_encoder(std::vector<char *> &argv, int video_in, int audio_in, int text_in, int error_out,
+                           int *err) {
   std::vector<std::string> paths = program_candidates(argv[0]);
   int report[2];  // exec's errno, if it fails; closed unwritten on success
   if (pipe2(report, O_CLOEXEC) != 0) {
@@ -74,6 +75,7 @@ static pid_t spawn_encoder(std::vector<char *> &argv, int video_in, int audio_in
     dup2(error_out, 2);                   // first: error_out may be fd 3, which the audio takes next
     dup2(video_in, 0);
     dup2(audio_in, 3);
+    dup2(text_in, 4);  // last: text_in lies above 9, and fd 4 may have been one of the others
     if (error_out == 2) fcntl(2, F_SETFD, 0);
     if (video_in == 0) fcntl(0, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
     if (audio_in == 3) fcntl(3, F_SETFD, 0);
@@ -110,20 +112,36 @@ static pid_t spawn_encoder(std::vector<char *> &argv, int video_in, int audio_in
   return child;
 }
 
-bool encoder_start(std::vector<std::string> args, size_t video_ahead) {
+bool encoder_start(std::vector<std::string> args, size_t video_ahead, const std::string &text) {
   // A dead encoder must show as a failed write, not a killed show. Where the run-time catches SIGPIPE (for
   // the trace on standard output) the write fails with EPIPE already; the handler is kept.
   struct sigaction pipe_action;
   if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL)
     std::signal(SIGPIPE, SIG_IGN);
   most_video_waiting = video_ahead;
-  int vp[2], ap[2], ep[2];
-  if (pipe2(vp, O_CLOEXEC) != 0 || pipe2(ap, O_CLOEXEC) != 0 || pipe2(ep, O_CLOEXEC) != 0) return false;
+  int vp[2], ap[2], ep[2], tp[2];
+  if (pipe2(vp, O_CLOEXEC) != 0 || pipe2(ap, O_CLOEXEC) != 0 || pipe2(ep, O_CLOEXEC) != 0 || pipe2(tp, O_CLOEXEC) != 0)
+    return false;
+  // The text is a few hundred bytes, far below what a pipe holds: written whole now, it is there with its
+  // end whenever ffmpeg reads it.
+  int text_in = fcntl(tp[0], F_DUPFD_CLOEXEC, 10);
+  close(tp[0]);
+  ssize_t wrote;
+  while ((wrote = write(tp[1], text.data(), text.size())) < 0 && errno == EINTR) {
+  }
+  bool text_written = wrote == ssize_t(text.size());
+  close(tp[1]);
+  if (text_in < 0 || !text_written) {
+    if (text_in >= 0) close(text_in);
+    for (int fd : {vp[0], vp[1], ap[0], ap[1], ep[0], ep[1]}) close(fd);
+    return false;
+  }
   std::vector<char *> argv;
   for (auto &s : args) argv.push_back(s.data());
   argv.push_back(nullptr);
   int err = 0;
-  encoder = spawn_encoder(argv, vp[0], ap[0], ep[1], &err);
+  encoder = spawn_encoder(argv, vp[0], ap[0], text_in, ep[1], &err);
+  close(text_in);
   close(vp[0]);
   close(ap[0]);
   close(ep[1]);

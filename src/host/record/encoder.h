@@ -1,14 +1,14 @@
-// The encoder as a child process, fed raw frames on its standard input and the soundtrack on fd 3, its
-// standard error read back.
+// The encoder as a child process, fed raw frames on its standard input, the soundtrack on fd 3 and a small
+// text (the chapters) on fd 4, its standard error read back.
 #pragma once
 #include <cstddef>
 #include <string>
 #include <vector>
 
-// Starts ffmpeg with these arguments (program name first) and both pipes to it; video_ahead is how many
-// bytes of video may wait for the encoder before sending waits too. False if it cannot start, with one line
-// on stderr if ffmpeg is missing.
-bool encoder_start(std::vector<std::string> args, size_t video_ahead);
+// Starts ffmpeg with these arguments (program name first) and the pipes to it, fd 4 holding text whole;
+// video_ahead is how many bytes of video may wait for the encoder before sending waits too. False if it
+// cannot start, with one line on stderr if ffmpeg is missing.
+bool encoder_start(std::vector<std::string> args, size_t video_ahead, const std::string &text);
 // Queues a frame's bytes and keeps both pipes flowing, waiting while too much video waits; false if the
 // encoder is gone.
 bool encoder_send_video(const void *bytes, size_t n);

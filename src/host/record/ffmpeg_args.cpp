@@ -18,8 +18,11 @@ std::vector<std::string> ffmpeg_arguments(const ffmpeg_form &form, const std::st
                                 "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt",
                                 mp4 ? "yuv420p" : "bgr0", "-s", size, "-framerate", rate, "-i", "pipe:0", "-probesize",
                                 "32", "-analyzeduration", "0", "-f", "f32le", "-ar", audio_rate, "-ac", "2", "-i",
-                                "pipe:3", "-map", "0:v", "-map", "1:a", "-fflags", "+bitexact", "-flags", "+bitexact",
-                                "-map_metadata", "-1"};
+                                "pipe:3",
+                                // The chapters, on fd 4; their titles come with them only where the metadata
+                                // is taken from that input (-map_metadata -1 would drop them too).
+                                "-f", "ffmetadata", "-i", "pipe:4", "-map", "0:v", "-map", "1:a", "-map_metadata", "2",
+                                "-map_chapters", "2", "-fflags", "+bitexact", "-flags", "+bitexact"};
   if (mp4) {
     // Sharp-scaled as the window scales, centred on black, in BT.709 at limited range, by mode13 itself
     // (record/yuv.h): ffmpeg's scalers took 3.8 s of the show's 19 on one thread (34 s of processor time as

@@ -1,4 +1,5 @@
-// The encoder's command line: ffmpeg reading raw frames on its standard input and the soundtrack on fd 3.
+// The encoder's command line: ffmpeg reading raw frames on its standard input, the soundtrack on fd 3 and
+// the chapters' metadata file on fd 4.
 #pragma once
 #include <string>
 #include <vector>

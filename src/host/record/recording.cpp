@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "clock.h"
-#include "record/outputs.h"
+#include "player/parts.h"
+#include "record/chapters.h"
 #include "record/encoder.h"
 #include "record/ffmpeg_args.h"
+#include "record/outputs.h"
 #include "record/pending.h"
 #include "record/progress.h"
 #include "record/wav.h"
@@ -40,16 +43,29 @@ static bool made_any;
 static FILE *wav;
 static bool wav_streamed;     // to standard output ("-"), as it is made
 static const char *wav_name;  // as a line names it
-static int64_t frames_written, samples_written;
+// Counted from the show's start. A recording from a later moment is the whole show's with what comes before
+// that moment's frame made and dropped: the soundtrack rendered in the same blocks, so that every sample
+// after it is the whole recording's, bit for bit (the kit's seek lands a few ms off on some modules).
+static int64_t first_frame, first_sample, frames_written, samples_written;
 
 static bool ends_with(const char *s, const char *suffix) {
   size_t n = std::strlen(s), m = std::strlen(suffix);
   return n >= m && std::strcmp(s + n - m, suffix) == 0;
 }
 
+// The frames of the recording itself, for its progress.
+static int64_t frames_made(void) { return std::max<int64_t>(0, frames_written - first_frame); }
+
+// The show time of the recording's first frame and first sample: its start, down to a whole frame.
+static double record_start_ms(void) { return double(first_frame) * 1000.0 / cfg.fps; }
+
 bool record_open(const record_settings *settings) {
   cfg = *settings;
   opened = true;
+  // The slack as record_advance's: a start written as a frame's own time is that frame.
+  first_frame = int64_t(std::floor(cfg.start_ms * cfg.fps / 1000.0 + 1e-6));
+  first_sample = int64_t(std::floor(double(first_frame) * AUDIO_RATE / cfg.fps + 1e-6));
+  frames_written = samples_written = 0;
   if (cfg.video_path) {
     bool mp4 = ends_with(cfg.video_path, ".mp4"), mkv = ends_with(cfg.video_path, ".mkv");
     if (!mp4 && !mkv) {
@@ -67,7 +83,9 @@ bool record_open(const record_settings *settings) {
     size_t video_ahead = video_bytes.size() * size_t(cfg.fps + 1);
     if (video_ahead > (size_t(32) << 20)) video_ahead = size_t(32) << 20;
     if (video_ahead < 2 * video_bytes.size()) video_ahead = 2 * video_bytes.size();
-    if (!encoder_start(ffmpeg_arguments({mp4, cfg.fps, cfg.width, cfg.height}, video_file.temp_path), video_ahead)) {
+    std::string chapters = chapters_metadata(parts_at(cfg.show_fps), record_start_ms());
+    if (!encoder_start(ffmpeg_arguments({mp4, cfg.fps, cfg.width, cfg.height}, video_file.temp_path), video_ahead,
+                       chapters)) {
       drop_pending(&video_file);
       return false;
     }
@@ -88,7 +106,7 @@ bool record_open(const record_settings *settings) {
       return false;
     }
   }
-  progress_start(int64_t(std::llround(cfg.expected_ms * cfg.fps / 1000.0)), cfg.fps);
+  progress_start(int64_t(std::llround(cfg.expected_ms * cfg.fps / 1000.0)) - first_frame, cfg.fps);
   active = cfg.video_path || cfg.wav_path;
   clock_set_listener(record_advance);
   return true;
@@ -98,7 +116,7 @@ void record_set_audio(int (*render)(float *, int)) { audio_source = render; }
 
 // A video that ffmpeg could not make is said with ffmpeg's own reason when it gave one.
 [[noreturn]] static void encoder_failed(void) {
-  progress_end(false, frames_written);
+  progress_end(false, frames_made());
   encoder_finish(true);  // it has stopped: wait for it, and for what it said
   std::string why = encoder_complaint();
   if (!why.empty())
@@ -112,13 +130,17 @@ static void write_audio(int64_t until_sample) {
     int n = int(until_sample - samples_written > 4096 ? 4096 : until_sample - samples_written);
     int got = audio_source ? audio_source(buffer, n) : 0;
     if (got < n) std::memset(buffer + 2 * got, 0, sizeof(float) * 2 * size_t(n - got));
-    encoder_send_audio(buffer, sizeof(float) * 2 * size_t(n));
-    if (wav && !wav_write(wav, buffer, size_t(n))) {
+    int dropped = int(std::clamp<int64_t>(first_sample - samples_written, 0, n));
+    samples_written += n;
+    if (dropped == n) continue;
+    const float *kept = buffer + 2 * dropped;
+    size_t count = size_t(n - dropped);
+    encoder_send_audio(kept, sizeof(float) * 2 * count);
+    if (wav && !wav_write(wav, kept, count)) {
       int err = errno;
-      progress_end(false, frames_written);
+      progress_end(false, frames_made());
       output_failed(wav_name, err);
     }
-    samples_written += n;
   }
 }
 
@@ -140,6 +162,10 @@ static void make_video_frame(void) {
 }
 
 static void write_video_frame(void) {
+  if (frames_written < first_frame) {
+    frames_written++;
+    return;
+  }
   make_video_frame();
   if (!encoder_send_video(video_bytes.data(), video_bytes.size())) encoder_failed();
   frames_written++;
@@ -156,7 +182,7 @@ void record_advance(double show_ms) {
       write_audio(int64_t(std::floor(double(frames_written + 1) * AUDIO_RATE / cfg.fps + 1e-6)));
       write_video_frame();
     }
-    progress_update(frames_written);
+    progress_update(frames_made());
   } else {
     write_audio(int64_t(std::floor(show_ms * AUDIO_RATE / 1000.0 + 1e-6)));
   }
@@ -166,7 +192,7 @@ int record_close(int exit_status) {
   if (!opened) return exit_status;
   opened = false;
   bool keep = exit_status == 0 || exit_status == 1;
-  progress_end(active && keep, frames_written);
+  progress_end(active && keep, frames_made());
   active = false;
   bool encoded = encoder_finish(keep);
   if (cfg.video_path) {
@@ -192,7 +218,7 @@ int record_close(int exit_status) {
       exit_status = EXIT_RECORDING_FAILED;
     }
   } else if (cfg.wav_path) {
-    bool ok = !wav || wav_finish(wav, samples_written);
+    bool ok = !wav || wav_finish(wav, samples_written - std::min(samples_written, first_sample));
     if (keep && !ok) std::fprintf(stderr, "mode13: cannot write %s: %s\n", cfg.wav_path, std::strerror(errno));
     wav = nullptr;
     if (!(keep && ok && keep_pending(&wav_file))) {

@@ -8,6 +8,8 @@ struct record_settings {
   double fps;              // video frames a second, each the frame on the screen at its time
   int width, height;       // .mp4 frame size
   double expected_ms;      // the show's length, for the progress bar
+  double start_ms;         // the show time it begins at (--start): the frame of the fps grid that holds it
+  double show_fps;         // the show's own pace, for the chapters' times
 };
 
 // Checks the names and starts the encoder; false, with one line on stderr, if it cannot start. From then on

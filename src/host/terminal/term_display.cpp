@@ -17,9 +17,12 @@
 
 #include "layout/fit.h"
 #include "monotonic.h"
+#include "options/options.h"
 #include "overlay/overlay.h"
+#include "player/parts.h"
 #include "player/player.h"
 #include "sys.h"
+#include "terminal/parts_bar.h"
 #include "terminal/term_canvas.h"
 #include "terminal/term_keys.h"
 #include "vga.h"
@@ -31,10 +34,14 @@ enum { CLOSE_STALL_MS = 1000 };  // at the end, how long a terminal that takes n
 // Set by the signal handler, so apart from the rest.
 static volatile sig_atomic_t resized;
 
-// What the player says over the picture: a status line along its bottom, the key help in its middle.
+// What the player says over the picture: a status line along its bottom (with the figures, the parts bar
+// under it), the key help in its middle.
 struct term_text {
   int row, col;  // 0-based cells
   std::string text;
+  int cells = -1;               // its width, where its characters are not one byte each
+  const char *style = nullptr;  // its colours as SGR parameters; null for light on dark grey
+  int width(void) const { return cells >= 0 ? cells : int(text.size()); }
 };
 
 // The display's state: the show's thread's alone.
@@ -108,18 +115,47 @@ static void fit_terminal(void) {
 
 // Lays the overlay's text out over the picture, and marks the cells it covers (and those it no longer does)
 // to be drawn afresh by the encoder.
+// The parts bar's colours: the part on the screen red, brighter where it has played; other parts grey,
+// lighter where they have played; the time as the status line.
+static const char *bar_style(const bar_cell &c) {
+  if (c.time) return nullptr;
+  if (c.current) return c.played ? "1;38;2;255;255;255;48;2;190;40;40" : "38;2;255;255;255;48;2;100;25;25";
+  return c.played ? "38;2;235;235;235;48;2;85;85;85" : "38;2;160;160;160;48;2;28;28;28";
+}
+
+// The parts bar along the row, as runs of cells of one style each.
+static void lay_out_parts_bar(int row, int w) {
+  static const show_parts parts = parts_at(host_opt.fps);
+  std::vector<bar_cell> bar = parts_bar(parts, term.overlay.shown_ms < 0 ? 0 : term.overlay.shown_ms, w);
+  for (size_t i = 0; i < bar.size();) {
+    term_text run = {row, term.canvas.left + int(i), "", 0, bar_style(bar[i])};
+    for (; i < bar.size() && bar_style(bar[i]) == run.style; i++) {
+      run.text += bar[i].glyph;
+      run.cells++;
+    }
+    term.overlay_texts.push_back(run);
+  }
+}
+
 static void lay_out_overlay(void) {
   term.overlay_texts.clear();
   int w = term.canvas.width, rows = (term.canvas.height + 1) / 2;
-  std::string status = term.overlay.message[0] ? term.overlay.message
-                       : term.overlay.info[0]  ? term.overlay.info
-                       : term.overlay.paused   ? "paused"
-                                          : "";
+  // Paused, it says so, and what a key did beside it; the figures say paused themselves.
+  const overlay_state &o = term.overlay;
+  const bool said = o.message[0] && !(o.paused && !std::strcmp(o.message, "paused"));
+  std::string status = said && o.paused ? std::string("paused | ") + o.message
+                       : said           ? std::string(o.message)
+                       : o.info[0]      ? std::string(o.info)
+                       : o.paused       ? std::string("paused")
+                                        : std::string();
+  // With the figures, the parts bar is the last line and the status line sits on it.
+  const bool bar = o.info[0] && rows >= 3;
   if (!status.empty()) {
     std::string line = " " + status;
     line.resize(size_t(w), ' ');
-    term.overlay_texts.push_back({term.canvas.top + rows - 1, term.canvas.left, line});
+    term.overlay_texts.push_back({term.canvas.top + rows - (bar ? 2 : 1), term.canvas.left, line});
   }
+  if (bar) lay_out_parts_bar(term.canvas.top + rows - 1, w);
   if (term.overlay.help) {
     std::vector<std::string> lines = {""};
     size_t longest = 0;
@@ -139,7 +175,7 @@ static void lay_out_overlay(void) {
   }
   std::vector<uint8_t> now(term.canvas.covered.size(), 0);
   for (const term_text &t : term.overlay_texts)
-    for (size_t i = 0; i < t.text.size(); i++) {
+    for (size_t i = 0; i < size_t(t.width()); i++) {
       int cy = t.row - term.canvas.top, cx = t.col - term.canvas.left + int(i);
       if (cy >= 0 && cy < rows && cx >= 0 && cx < w) now[size_t(cy) * size_t(w) + size_t(cx)] = 1;
     }
@@ -153,7 +189,7 @@ static void queue_overlay(void) {
   std::string bytes;
   for (const term_text &t : term.overlay_texts) {
     bytes += "\x1b[" + std::to_string(t.row + 1) + ";" + std::to_string(t.col + 1) + "H";
-    bytes += "\x1b[0;38;2;255;255;255;48;2;40;40;40m" + t.text + "\x1b[0m";
+    bytes += std::string("\x1b[0;") + (t.style ? t.style : "38;2;255;255;255;48;2;40;40;40") + "m" + t.text + "\x1b[0m";
   }
   queue(bytes.data(), bytes.size());
 }

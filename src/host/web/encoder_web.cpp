@@ -3,7 +3,7 @@
 
 #include "record/encoder.h"
 
-bool encoder_start(std::vector<std::string>, size_t) {
+bool encoder_start(std::vector<std::string>, size_t, const std::string &) {
   std::fputs("mode13: --record needs the ffmpeg program, which a web page cannot start\n", stderr);
   return false;
 }

@@ -28,6 +28,9 @@ EM_JS(void, web_screen_overlay, (int slot, const uint8_t *rgba, int w, int h, in
 EM_JS(void, web_screen_size, (int *size), { Module.web.screenSize(size); });
 EM_JS(int, web_next_key, (char *name, int size, int *repeat), { return Module.web.nextKey(name, size, repeat); });
 EM_JS(void, web_title, (const char *text), { Module.web.title(UTF8ToString(text)); });
+EM_JS(void, web_message, (const char *text), { Module.web.message(UTF8ToString(text)); });
+EM_JS(void, web_status, (double ms, int paused, int muted), { Module.web.status(ms, paused, muted); });
+EM_JS(double, web_next_seek, (void), { return Module.web.nextSeek(); });
 EM_JS(void, web_download, (const char *name, const uint8_t *bytes, int n),
       { Module.web.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + n)); });
 // clang-format on
@@ -146,15 +149,24 @@ static void update_title(void) {
   static std::string shown = "mode13";
   std::string title = "mode13";
   if (overlay.paused) title += " \u2014 paused";
-  if (overlay.message[0]) title += std::string(" \u2014 ") + overlay.message;
+  // The word a pause is said with over the picture is the title's own already.
+  if (overlay.message[0] && !(overlay.paused && !std::strcmp(overlay.message, "paused")))
+    title += std::string(" \u2014 ") + overlay.message;
   if (title == shown) return;
   shown = title;
   web_title(title.c_str());
 }
 
+// The page's controller follows the frame on the screen; the overlay's images are made again only when
+// what they show changed.
 static void take_overlay(void) {
+  overlay_state was = overlay;
   if (!overlay_take(&overlay, &overlay_version)) return;
-  overlay_dirty = true;
+  if (std::strcmp(was.info, overlay.info) || was.help != overlay.help) overlay_dirty = true;
+  if (std::strcmp(was.message, overlay.message)) web_message(overlay.message);
+  if (overlay.shown_ms >= 0 &&
+      (was.shown_ms != overlay.shown_ms || was.paused != overlay.paused || was.muted != overlay.muted))
+    web_status(overlay.shown_ms, overlay.paused, overlay.muted);
   update_title();
 }
 
@@ -164,6 +176,8 @@ static void screen_idle(void) {
   player_command command;
   while (web_next_key(name, sizeof name, &repeat) > 0)
     if (web_key_command(name, repeat != 0, &command)) player_push(command);
+  double seek = web_next_seek();
+  if (seek >= 0) player_seek_to(seek);
   take_overlay();
   hand_over_screenshots();
   int size[2];

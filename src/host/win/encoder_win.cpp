@@ -1,6 +1,7 @@
 // The encoder as a child process on Windows: ffmpeg started with CreateProcess, the frames on its standard
-// input and the soundtrack on its C library's descriptor 3 (handed over as the C library hands descriptors
-// to a child, in the start-up information's reserved block), so its arguments are those of Linux. Its
+// input, the soundtrack on its C library's descriptor 3 and the chapters' text on 4 (handed over as the C
+// library hands descriptors to a child, in the start-up information's reserved block), so its arguments
+// are those of Linux. Its
 // standard error is read back. It is put in a job that ends with mode13, so it never outlives it, and in
 // a process group of its own, so that Ctrl+C is for the show alone (which ends the recording itself).
 //
@@ -122,19 +123,29 @@ std::vector<uint8_t> descriptor_block(const std::vector<HANDLE> &handles) {
 
 }  // namespace
 
-bool encoder_start(std::vector<std::string> args, size_t video_ahead) {
+bool encoder_start(std::vector<std::string> args, size_t video_ahead, const std::string &text) {
   most_video_waiting = video_ahead;
-  HANDLE video_in, audio_in, error_out, said_from;
+  HANDLE video_in, audio_in, error_out, said_from, text_in, text_out;
   if (!make_pipe(&video_in, &video.pipe, true, 1 << 20)) return false;
   if (!make_pipe(&audio_in, &audio.pipe, true, 1 << 16)) return false;
   if (!make_pipe(&error_out, &said_from, false, 0)) return false;
+  // The text is a few hundred bytes, far below what the pipe holds: written whole now, with its end.
+  if (!make_pipe(&text_in, &text_out, true, 1 << 16)) return false;
+  DWORD wrote = 0;
+  bool text_written = WriteFile(text_out, text.data(), DWORD(text.size()), &wrote, nullptr) && wrote == text.size();
+  CloseHandle(text_out);
+  if (!text_written) {
+    for (HANDLE h : {video_in, video.pipe, audio_in, audio.pipe, error_out, said_from, text_in}) CloseHandle(h);
+    video.pipe = audio.pipe = nullptr;
+    return false;
+  }
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE nothing = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                                nullptr);
 
   std::string command;
   for (const std::string &a : args) command += (command.empty() ? "" : " ") + quoted(a);
-  std::vector<HANDLE> handed = {video_in, nothing, error_out, audio_in};
+  std::vector<HANDLE> handed = {video_in, nothing, error_out, audio_in, text_in};
   std::vector<uint8_t> block = descriptor_block(handed);
 
   // Only these handles are inherited, whatever else of mode13's is inheritable.

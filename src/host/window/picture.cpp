@@ -1,4 +1,6 @@
 // What both presenters share: where the picture goes, its colours, and the overlay over it.
+#include <algorithm>
+
 #include "layout/fit.h"
 #include "options/options.h"
 #include "window/presenter.h"
@@ -16,11 +18,26 @@ void window_palette(const window_picture *picture, uint32_t argb[256]) {
   }
 }
 
-void window_draw_overlay(const overlay_state &state, int w, int h,
+void window_draw_overlay(const window_overlay &overlay, int w, int h,
                          void (*put)(int slot, const overlay_image &image, int x, int y)) {
-  static overlay_layout layout;  // the window's thread's alone: its images keep their memory between frames
+  // The window's thread's alone: its images keep their memory between frames.
+  static overlay_layout layout;
+  static overlay_image bar;
   static const overlay_image none;
-  overlay_lay_out(state, w, h, &layout);
-  put(0, layout.figures ? layout.figures_image : none, layout.figures_x, layout.figures_y);
+  static const show_parts parts = parts_at(host_opt.fps);
+  overlay_lay_out(overlay.state, w, h, &layout);
+  int bar_top = h;
+  if (overlay.controller) {
+    controller_layout l = controller_lay_out(w, h);
+    controller_render(l, parts, overlay.view, &bar);
+    bar_top = overlay.view.pointer_x >= 0 ? l.top : l.seek_top;  // clear of the part named above the bar
+    put(3, bar, 0, l.top);
+  } else {
+    put(3, none, 0, 0);
+  }
+  // The figures sit on the controller while it shows, not under it.
+  int figures_y = std::min(layout.figures_y, bar_top - layout.figures_image.h);
+  put(0, layout.figures ? layout.figures_image : none, layout.figures_x, figures_y);
   put(1, layout.help ? layout.help_image : none, layout.help_x, layout.help_y);
+  put(2, layout.message ? layout.message_image : none, layout.message_x, layout.message_y);
 }

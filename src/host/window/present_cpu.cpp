@@ -46,7 +46,7 @@ static void put_overlay(int, const overlay_image &image, int x, int y) {
   overlay_blend(image, cpu.picture, cpu.pitch, cpu.picture_w, cpu.picture_h, x, y);
 }
 
-static void cpu_draw(const window_picture *picture, const window_picture *painted, const overlay_state &overlay) {
+static void cpu_draw(const window_picture *picture, const window_picture *painted, const window_overlay &overlay) {
   SDL_Surface *surface = SDL_GetWindowSurface(cpu.window);
   if (!surface || surface->w <= 0 || surface->h <= 0) return;
   SDL_Rect dst = window_picture_rect(surface->w, surface->h);
@@ -105,4 +105,10 @@ static bool cpu_event(const SDL_Event &e) {
   return false;
 }
 
-const window_presenter window_cpu_presenter = {cpu_start, cpu_draw, cpu_event, cpu_stop};
+static void cpu_output_size(int *w, int *h) {
+  SDL_Surface *surface = cpu.window ? SDL_GetWindowSurface(cpu.window) : nullptr;
+  *w = surface ? surface->w : 0;
+  *h = surface ? surface->h : 0;
+}
+
+const window_presenter window_cpu_presenter = {cpu_start, cpu_draw, cpu_event, cpu_stop, cpu_output_size};

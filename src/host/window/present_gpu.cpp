@@ -13,8 +13,8 @@ struct gpu_state {
   SDL_Texture *frame = nullptr;   // 320x200 ARGB, filled from the indices and the palette
   SDL_Texture *scaled = nullptr;  // the whole multiple that the sharp scaling draws through
   int scaled_w = 0, scaled_h = 0;
-  SDL_Texture *overlay[2] = {};  // the figures and the key help, each made again when its size changes
-  int overlay_w[2] = {}, overlay_h[2] = {};
+  SDL_Texture *overlay[WINDOW_OVERLAY_SLOTS] = {};  // each made again when its size changes
+  int overlay_w[WINDOW_OVERLAY_SLOTS] = {}, overlay_h[WINDOW_OVERLAY_SLOTS] = {};
   SDL_Rect picture = {};  // where the picture lies in the window, for the overlay's images
   bool frame_lost = false;  // the frame's texture was made anew, empty
 };
@@ -54,9 +54,13 @@ static SDL_Renderer *make_renderer(SDL_Window *window) {
 
 // Every texture freed: at the end, and when the device was lost with them.
 static void drop_textures(void) {
-  for (SDL_Texture **t : {&gpu.frame, &gpu.scaled, &gpu.overlay[0], &gpu.overlay[1]}) {
+  for (SDL_Texture **t : {&gpu.frame, &gpu.scaled}) {
     if (*t) SDL_DestroyTexture(*t);
     *t = nullptr;
+  }
+  for (SDL_Texture *&t : gpu.overlay) {
+    if (t) SDL_DestroyTexture(t);
+    t = nullptr;
   }
   gpu.scaled_w = gpu.scaled_h = 0;
 }
@@ -135,7 +139,7 @@ static void put_overlay(int slot, const overlay_image &image, int x, int y) {
 
 // Sharp: nearest neighbour up to a whole multiple, then linear to the rectangle, so that every pixel keeps
 // its colour at its centre and all are equally wide.
-static void gpu_draw(const window_picture *picture, const window_picture *painted, const overlay_state &overlay) {
+static void gpu_draw(const window_picture *picture, const window_picture *painted, const window_overlay &overlay) {
   if (!gpu.frame) return;
   if (picture != painted || gpu.frame_lost) fill_frame_texture(picture);
   gpu.frame_lost = false;
@@ -167,4 +171,8 @@ static bool gpu_event(const SDL_Event &e) {
   return true;
 }
 
-const window_presenter window_gpu_presenter = {gpu_start, gpu_draw, gpu_event, gpu_stop};
+static void gpu_output_size(int *w, int *h) {
+  if (!gpu.renderer || SDL_GetRendererOutputSize(gpu.renderer, w, h) != 0) *w = *h = 0;
+}
+
+const window_presenter window_gpu_presenter = {gpu_start, gpu_draw, gpu_event, gpu_stop, gpu_output_size};

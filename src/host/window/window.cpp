@@ -7,6 +7,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,9 @@
 #include "monotonic.h"
 #include "options/options.h"
 #include "overlay/overlay.h"
+#include "player/commands.h"
+#include "player/controller.h"
+#include "player/parts.h"
 #include "player/player.h"
 #include "sys.h"
 #include "terminal/term_keys.h"
@@ -106,6 +110,10 @@ const vid_driver vid_window_driver = {window_open, window_close, window_present,
 // ---- The main thread's window ----
 
 constexpr double POINTER_HIDE_MS = 1000;
+// The controller goes when the mouse has rested this long over the window (or left it), as players have it.
+constexpr double CONTROLLER_HIDE_MS = 1500;
+// A drag along the seek bar seeks as it goes, no oftener than this: each seek back runs the order again.
+constexpr double DRAG_SEEK_MS = 60;
 
 namespace {
 struct window_state {
@@ -122,6 +130,16 @@ struct window_state {
   // Full screen made by the window itself, where no window manager does it: where it was before.
   bool own_full_screen = false;
   SDL_Rect before_full_screen = {};
+  // The on-screen controller: shown while the mouse moves over the window, hidden when it rests or leaves.
+  struct {
+    bool shown = false;
+    double moved_ms = 0;
+    int x = -1, y = -1;   // the pointer, in output pixels within the window
+    bool placed = false;  // x and y hold where the pointer is: it has moved over the window since it came
+    bool dragging = false;
+    double seeked_ms = 0;  // when the drag last seeked
+    double seek_to = -1;   // the drag's next seek, not yet sent
+  } bar;
 };
 window_state win;
 }  // namespace
@@ -294,9 +312,11 @@ static const char *key_name(const SDL_Keysym &key, char *printable) {
 
 // The title says what the player is doing: "mode13 \u2014 paused", and for a while what a key did.
 static void update_title(void) {
-  auto compose = [](char *out, size_t size, const char *dash) {
+  // The word a pause is said with on the picture is the title's own already.
+  const char *message = win.overlay.paused && !std::strcmp(win.overlay.message, "paused") ? "" : win.overlay.message;
+  auto compose = [message](char *out, size_t size, const char *dash) {
     std::snprintf(out, size, "mode13%s%s%s%s", win.overlay.paused ? dash : "", win.overlay.paused ? "paused" : "",
-                  win.overlay.message[0] ? dash : "", win.overlay.message);
+                  message[0] ? dash : "", message);
   };
   char title[400], ascii[400];
   compose(title, sizeof title, " \u2014 ");
@@ -317,6 +337,111 @@ static void hide_idle_pointer(void) {
   }
 }
 
+static bool is_full_screen(void) {
+  return win.own_full_screen || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// ---- The controller, and what the mouse does ----
+
+// Where the pointer at (x, y) in the window's points is in output pixels, and the picture's rectangle in
+// them: the two differ on a screen that scales the window.
+static void pointer_in_pixels(int x, int y, int *px, int *py) {
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(win.window, &ww, &wh);
+  win.presenter->output_size(&ow, &oh);
+  *px = ww > 0 && ow > 0 ? int(int64_t(x) * ow / ww) : x;
+  *py = wh > 0 && oh > 0 ? int(int64_t(y) * oh / wh) : y;
+}
+
+static SDL_Rect picture_in_pixels(void) {
+  int ow = 0, oh = 0;
+  win.presenter->output_size(&ow, &oh);
+  return window_picture_rect(ow, oh);
+}
+
+// What a click at the pointer does, with the controller as it is laid out over the picture now; along the
+// seek bar (y at its line) for a drag, which keeps to the bar once begun, whatever the pointer's height.
+static controller_hit hit_at_pointer(bool along_the_bar = false) {
+  static const show_parts parts = parts_at(host_opt.fps);
+  SDL_Rect r = picture_in_pixels();
+  controller_layout l = controller_lay_out(r.w, r.h);
+  controller_hit none;
+  none.target = CONTROLLER_PICTURE;
+  if (!win.bar.shown || r.w <= 0) return none;
+  return controller_hit_test(l, parts, win.bar.x - r.x, along_the_bar ? l.seek_top : win.bar.y - r.y);
+}
+
+// The pointer's x in the picture while it is over the seek bar (or dragging along it), else -1.
+static int pointer_over_seek_bar(void) {
+  if (!win.bar.shown) return -1;
+  SDL_Rect r = picture_in_pixels();
+  if (win.bar.dragging) return std::clamp(win.bar.x - r.x, 0, std::max(0, r.w - 1));
+  return hit_at_pointer().target == CONTROLLER_SEEK ? win.bar.x - r.x : -1;
+}
+
+static void show_bar(bool *redraw) {
+  win.bar.moved_ms = monotonic_ms();
+  if (!win.bar.shown) *redraw = true;
+  win.bar.shown = true;
+}
+
+static void hide_bar(bool *redraw) {
+  if (win.bar.shown) *redraw = true;
+  win.bar.shown = false;
+}
+
+// The controller goes after CONTROLLER_HIDE_MS without motion, unless a drag holds it.
+static void hide_idle_bar(bool *redraw) {
+  if (win.bar.shown && !win.bar.dragging && monotonic_ms() - win.bar.moved_ms >= CONTROLLER_HIDE_MS) hide_bar(redraw);
+}
+
+static void drag_seek(double ms, bool now) {
+  win.bar.seek_to = ms;
+  if (!now && monotonic_ms() - win.bar.seeked_ms < DRAG_SEEK_MS) return;
+  player_seek_to(win.bar.seek_to);
+  win.bar.seeked_ms = monotonic_ms();
+  win.bar.seek_to = -1;
+}
+
+// A press of the left button: on the seek bar a seek (and a drag begins), on the button a pause, elsewhere
+// on the picture a pause too, and the second press of a double click full screen.
+static void press(const SDL_MouseButtonEvent &b, bool *redraw) {
+  pointer_in_pixels(b.x, b.y, &win.bar.x, &win.bar.y);
+  controller_hit hit = hit_at_pointer();
+  switch (hit.target) {
+    case CONTROLLER_SEEK:
+      win.bar.dragging = true;
+      drag_seek(hit.ms, true);
+      break;
+    case CONTROLLER_PLAY:
+      player_push(PLAYER_PAUSE);
+      break;
+    case CONTROLLER_BAR:
+      break;
+    case CONTROLLER_PICTURE:
+      // Each press of a double click pauses or goes on, as on video sites: it ends as it was, full screen.
+      player_push(PLAYER_PAUSE);
+      if (b.clicks == 2) toggle_full_screen();
+      break;
+  }
+  show_bar(redraw);
+}
+
+// The pointer at (x, y) in the window's points. A window that appears under a pointer at rest is told of it
+// as a motion too: only a pointer that moves over the window shows the controller.
+static void pointer_moved(int x, int y, bool *redraw) {
+  int px, py;
+  pointer_in_pixels(x, y, &px, &py);
+  const bool moved = win.bar.placed && (px != win.bar.x || py != win.bar.y);
+  win.bar.x = px;
+  win.bar.y = py;
+  win.bar.placed = true;
+  if (!moved) return;
+  show_bar(redraw);
+  if (win.bar.dragging) drag_seek(hit_at_pointer(true).ms, false);
+  *redraw = true;  // the knob, and the part named under the pointer
+}
+
 // Window controls here; the player's keys go to the show's thread, which acts on them.
 static void handle_event(const SDL_Event &e, bool *redraw) {
   if (win.presenter->event(e)) *redraw = true;
@@ -332,6 +457,9 @@ static void handle_event(const SDL_Event &e, bool *redraw) {
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                  e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
         *redraw = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_LEAVE && !win.bar.dragging) {
+        hide_bar(redraw);
+        win.bar.placed = false;
       }
       break;
     case SDL_KEYDOWN: {
@@ -339,7 +467,8 @@ static void handle_event(const SDL_Event &e, bool *redraw) {
       const char *name = key_name(e.key.keysym, printable);
       player_command command;
       if (!name || !key_command(name, KEYS_WINDOW, e.key.repeat != 0, &command)) break;
-      if (command == PLAYER_FULL_SCREEN)
+      // In full screen Escape leaves it first, as players have it; q still quits at once.
+      if (command == PLAYER_FULL_SCREEN || (command == PLAYER_QUIT && !std::strcmp(name, "Escape") && is_full_screen()))
         toggle_full_screen();
       else
         player_push(command);
@@ -351,6 +480,21 @@ static void handle_event(const SDL_Event &e, bool *redraw) {
         SDL_ShowCursor(SDL_ENABLE);
         win.pointer_shown = true;
       }
+      pointer_moved(e.motion.x, e.motion.y, redraw);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT) press(e.button, redraw);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && win.bar.dragging) {
+        win.bar.dragging = false;
+        if (win.bar.seek_to >= 0) drag_seek(win.bar.seek_to, true);
+      }
+      break;
+    case SDL_MOUSEWHEEL:
+      // Up for on, as in mpv: a second a notch.
+      if (e.wheel.y != 0) player_push(e.wheel.y > 0 ? PLAYER_SEEK_ON_1 : PLAYER_SEEK_BACK_1);
+      show_bar(redraw);
       break;
     default:
       break;
@@ -367,10 +511,10 @@ static bool events_unhandled(void) { return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LA
 // one to watch, events are looked at every few ms.
 static void wait_for_work(void) {
   int timeout = x11_connection() >= 0 ? 250 : 4;  // a look now and then, whatever happens
-  if (win.pointer_shown) {
-    const double left = POINTER_HIDE_MS - (monotonic_ms() - win.pointer_moved_ms);
-    timeout = left <= 0 ? 0 : left < timeout ? int(left) + 1 : timeout;
-  }
+  auto until = [&timeout](double left) { timeout = left <= 0 ? 0 : left < timeout ? int(left) + 1 : timeout; };
+  if (win.pointer_shown) until(POINTER_HIDE_MS - (monotonic_ms() - win.pointer_moved_ms));
+  if (win.bar.shown && !win.bar.dragging) until(CONTROLLER_HIDE_MS - (monotonic_ms() - win.bar.moved_ms));
+  if (win.bar.seek_to >= 0) until(DRAG_SEEK_MS - (monotonic_ms() - win.bar.seeked_ms));
   os_wait_wake_or(hand.wake_fd, x11_connection(), timeout);
 }
 
@@ -424,8 +568,17 @@ static void run_window(void) {
       redraw = true;
     }
     hide_idle_pointer();
+    hide_idle_bar(&redraw);
+    if (win.bar.seek_to >= 0) drag_seek(win.bar.seek_to, false);
+    if (redraw) win.painted = nullptr;  // the controller is part of what was painted
     if (new_frame || redraw) {
-      win.presenter->draw(win.shown, win.painted, win.overlay);
+      window_overlay over;
+      over.state = win.overlay;
+      over.controller = win.bar.shown;
+      over.view.shown_ms = win.overlay.shown_ms < 0 ? 0 : win.overlay.shown_ms;
+      over.view.paused = win.overlay.paused;
+      over.view.pointer_x = pointer_over_seek_bar();
+      win.presenter->draw(win.shown, win.painted, over);
       win.painted = win.shown;
     }
     redraw = false;

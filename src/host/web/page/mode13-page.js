@@ -1,12 +1,15 @@
 // The page around the show: the start button (sound may start only after a gesture), the data files, the
-// canvases the display draws on, the keys, full screen, the sound card, and the line for what the native
-// program writes to standard error. The show itself is mode13.js/mode13.wasm; its web host calls the
-// functions of `web` below.
+// canvases the display draws on, the keys, the controller (controller.js), full screen, links to a moment,
+// the sound card, and the line for what the native program writes to standard error. The show itself is
+// mode13.js/mode13.wasm; its web host calls the functions of `web` below.
 //
 // URL options (page-options.js): fast=1 (the virtual clock, no sound, as --headless), trace=1 (the trace
 // lines on the console), benchmark=1, loop=1, mute=1, volume=N, data=FOLDER (the data files' folder on the
 // page's own site, default data), frames=1 (a hash of the canvas's pixels after each frame, for the tests).
+// The address's fragment is a moment to start at, as --start takes it: #t=12.5, #t=0:12.5 or a part's name,
+// #rotozoom.
 
+import {createController, partAt} from './controller.js';
 import {readOptions} from './page-options.js';
 
 const DATA_FILES = ['piisi.s3m', 'pressent.tga', 'untitled.tga', 'nut.tga', 'griits.tga'];
@@ -20,11 +23,16 @@ const startButton = document.getElementById('start');
 const errors = document.getElementById('errors');
 const out = document.getElementById('out');
 const hint = document.getElementById('hint');
-const HINT = hint.textContent;
+// A device with no fine pointer is taken to have no keyboard either: its hints name taps alone.
+const touchOnly = !matchMedia('(any-pointer: fine)').matches && navigator.maxTouchPoints > 0;
+const HINT = touchOnly ? 'tap: controls \u00b7 double tap: full screen'
+                       : 'h: keys \u00b7 f: full screen \u00b7 l: link to this moment';
+hint.textContent = HINT;
 
 // What the tests read: the state, the exit status, the lines, the sound, the frames' hashes.
 const page = {state: 'waiting', exitStatus: null, stdout: [], stderr: [], sound: null, analyser: null,
-              audioContext: null, soundCalls: [], frames: options.frames ? [] : null};
+              audioContext: null, soundCalls: [], frames: options.frames ? [] : null,
+              parts: [], lengthMs: 0, status: null, links: []};
 window.mode13 = page;
 
 // ---- The canvases: the 320x200 frame, its whole multiple, the screen, and the two overlay images ----
@@ -81,8 +89,16 @@ function typedCode(e) {
 
 window.addEventListener('keydown', (e) => {
   if (e.ctrlKey || e.altKey || e.metaKey) return;
+  // A focused button or the help's own elements take their own Enter and Space.
+  const control = e.target instanceof Element && e.target.closest('button, #help-panel');
+  if (control && (e.key === ' ' || e.key === 'Enter')) return;
   if ((e.key === 'f' || e.key === 'F') && !e.repeat) {
     toggleFullScreen();
+    e.preventDefault();
+    return;
+  }
+  if ((e.key === 'l' || e.key === 'L') && !e.repeat && showStarted) {
+    copyLink();
     e.preventDefault();
     return;
   }
@@ -100,13 +116,82 @@ function toggleFullScreen() {
   if (document.fullscreenElement) document.exitFullscreen();
   else stage.requestFullscreen().catch(() => {});
 }
-document.getElementById('full').addEventListener('click', (e) => {
-  toggleFullScreen();
-  e.currentTarget.blur();
+
+// ---- The controller, and links to a moment ----
+
+let seekTo = null;  // the last seek asked for, until the show takes it
+
+const controller = createController({
+  stage,
+  touchOnly,
+  actions: {
+    pause: () => playerKeys.push({name: ' ', repeat: false}),
+    mute: () => playerKeys.push({name: 'm', repeat: false}),
+    seek: (ms) => {
+      seekTo = ms;
+    },
+    seekBy: (seconds) => playerKeys.push({name: seconds > 0 ? 'ArrowRight' : 'ArrowLeft', repeat: false}),
+    fullScreen: toggleFullScreen,
+    copyLink,
+  },
 });
-stage.addEventListener('dblclick', (e) => {
-  if (e.target === screen) toggleFullScreen();
-});
+
+// The page's help: what this device has (taps, or the mouse and keys) and the links to a moment.
+document.getElementById('help-panel').innerHTML = `<h2>mode13</h2><ul>${(touchOnly ? [
+  'A tap on the picture shows the controller; a double tap goes full screen.',
+  'A tap or a drag on the bar goes there; near a part\u2019s mark, to that part\u2019s start.',
+] : [
+  'The mouse over the picture shows the controller; a click pauses and goes on; a double click or <code>f</code> ' +
+    'goes full screen; the wheel seeks.',
+  'A click or a drag on the bar goes there; near a part\u2019s mark, to that part\u2019s start.',
+  '<code>h</code> shows the keys over the picture.',
+]).concat([
+  'The link button' + (touchOnly ? '' : ' (or <code>l</code>)') + ' copies a link to the moment on the screen.',
+  'An address ending in <code>#t=12.5</code>, <code>#t=0:12.5</code> or a part\u2019s name such as ' +
+    '<code>#rotozoom</code> starts the show there.',
+]).map((line) => `<li>${line}</li>`).join('')}</ul>`;
+
+// The address of this page at show time ms: #t= to the millisecond, never before the frame's own time, so
+// that the link starts at the frame on the screen.
+function linkAt(ms) {
+  const url = new URL(location.href);
+  url.hash = `t=${(Math.ceil(ms - 1e-6) / 1000).toFixed(3)}`;
+  return url.href;
+}
+
+async function copyLink() {
+  if (!page.status) return;
+  const href = linkAt(page.status.ms);
+  page.links.push(href);
+  try {
+    await navigator.clipboard.writeText(href);
+    controller.say('link copied');
+  } catch {
+    // Without the clipboard (an insecure page, a refusal), the link is said where it can be selected.
+    controller.say('');
+    errors.textContent = href;
+  }
+}
+
+// The fragment without its #: "t=12.5", "t=0:12.5" or "rotozoom"; "" for the start.
+function startFromAddress() {
+  try {
+    return decodeURIComponent(location.hash.replace(/^#/, ''));
+  } catch {
+    return location.hash.replace(/^#/, '');
+  }
+}
+
+// The address follows the part on the screen, so that a reload starts there; the first part is the start.
+let addressPart = -1;
+function followInAddress(ms) {
+  const part = partAt(page.parts, ms);
+  if (part === addressPart || !page.parts.length) return;
+  addressPart = part;
+  const url = new URL(location.href);
+  url.hash = part > 0 ? page.parts[part].name : '';
+  history.replaceState(null, '', url.href.replace(/#$/, ''));
+}
 
 // ---- Standard error: the line under the canvas, and the console ----
 
@@ -127,6 +212,11 @@ function writeOut(line) {
 let moduleBytes = null;   // piisi.s3m as fetched, the same bytes the show's kit reads
 let moduleLoaded = false;
 let gain = 1;
+
+function loadModule() {
+  if (!moduleLoaded) page.sound.load(moduleBytes);
+  moduleLoaded = true;
+}
 
 async function openSound() {
   try {
@@ -208,10 +298,37 @@ const web = {
     instance.HEAP32[repeat >> 2] = key.repeat ? 1 : 0;
     return 1;
   },
-  // "mode13 — paused — saved ...": the tab's title, and the bar under the picture.
+  // "mode13 — paused": the tab's title.
   title(text) {
     document.title = text;
-    hint.textContent = text.replace(/^mode13( \u2014 )?/, '') || HINT;
+  },
+  // What a key or a tap did, for a moment over the picture ("" when it is over).
+  message(text) {
+    controller.say(text, 1e9);  // the player says when it is over
+  },
+  // The parts as "name start_ms" lines, then "end length_ms": the show's table of contents.
+  parts(text) {
+    const lines = text.trim().split('\n').map((l) => l.split(' '));
+    page.parts = lines.filter(([name]) => name !== 'end').map(([name, ms]) => ({name, startMs: Number(ms)}));
+    page.lengthMs = Number(lines.find(([name]) => name === 'end')[1]);
+    controller.setParts(page.parts, page.lengthMs);
+    controller.start();
+  },
+  // The frame on the screen: its show time, and whether the player is paused and the sound off.
+  status(ms, paused, muted) {
+    page.status = {ms, paused: paused !== 0, muted: muted !== 0};
+    controller.setStatus(page.status);
+    followInAddress(ms);
+  },
+  // The moment to start at, from the address, into the show's buffer.
+  startText(buffer, size) {
+    instance.stringToUTF8(startAt, buffer, size);
+  },
+  // A seek the controller asks for: the show time to go to, or -1 for none.
+  nextSeek() {
+    const ms = seekTo;
+    seekTo = null;
+    return ms === null ? -1 : ms;
   },
   download(name, bytes) {
     const url = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
@@ -225,8 +342,7 @@ const web = {
     return page.sound !== null && page.audioContext.sampleRate === rate;
   },
   soundPlay() {
-    if (!moduleLoaded) page.sound.load(moduleBytes);
-    moduleLoaded = true;
+    loadModule();
     page.soundCalls.push('play');
     page.sound.play();
   },
@@ -234,7 +350,9 @@ const web = {
     page.soundCalls.push('stop');
     page.sound.stop();
   },
+  // A show that starts later than its first frame (#t=, #PART) has the module first heard here.
   soundResume(seconds) {
+    loadModule();
     page.soundCalls.push(`resume ${seconds.toFixed(3)}`);
     page.sound.resume(Math.max(0, seconds));
   },
@@ -266,8 +384,12 @@ async function fetchData() {
 
 let instance = null;
 
+let startAt = '';
+
 async function start() {
   startButton.hidden = true;
+  startAt = startFromAddress();
+  addressPart = -1;
   page.state = 'loading';
   errors.textContent = '';
   const fast = options.fast || options.benchmark;
@@ -289,6 +411,9 @@ async function start() {
       for (const [name, bytes] of files) if (bytes) fs.writeFile(`/data/${name}`, bytes);
     }],
     onExit: (status) => {
+      controller.stop();
+      // A show that ran to its end plays again from its start.
+      if (status === 1) history.replaceState(null, '', location.href.replace(/#.*$/, ''));
       page.exitStatus = status;
       page.state = 'ended';
       startButton.textContent = 'Play again';
