@@ -42,19 +42,7 @@ static void BM_scene_frame(benchmark::State &state) {
       double(SCREEN_PIXELS), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The angle the show reaches at frame k: the same single-precision sums.
-static float rotozoom_angle(int k) {
-  static float angles[200];
-  static bool ready = false;
-  if (!ready) {
-    float a = 0.0f;
-    for (int n = 0; n < 200; n++, a = rotozoom_next_angle(a)) angles[n] = a;
-    ready = true;
-  }
-  return angles[k];
-}
-static void draw_rotozoom_frame_k(int k) { draw_rotozoom_frame(rotozoom_angle(k)); }
-static void ref_draw_rotozoom_frame_k(int k) { ref_draw_rotozoom_frame(rotozoom_angle(k)); }
+static void ref_draw_rotozoom_frame_k(int k) { ref_draw_rotozoom_frame(rotozoom_frame_angle(k)); }
 
 BENCHMARK_TEMPLATE(BM_scene_frame, draw_grey_tunnel_frame, GREY_TUNNEL_FRAMES)
     ->Name("grey_tunnel")
@@ -81,7 +69,11 @@ BENCHMARK_TEMPLATE(BM_scene_frame, draw_wave_bands_frame, WAVE_BANDS_FRAMES)
     ->Arg(0)
     ->Arg(1)
     ->ArgNames({"avx2"});
-BENCHMARK_TEMPLATE(BM_scene_frame, draw_rotozoom_frame_k, 200)->Name("rotozoom")->Arg(0)->Arg(1)->ArgNames({"avx2"});
+BENCHMARK_TEMPLATE(BM_scene_frame, draw_rotozoom_frame_number, ROTOZOOM_FRAMES)
+    ->Name("rotozoom")
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"avx2"});
 
 // The straightforward versions the tests hold the scenes to, for the ratio of the two in one run.
 BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_grey_tunnel_frame, GREY_TUNNEL_FRAMES)->Name("ref_grey_tunnel")->Arg(0);
@@ -89,7 +81,7 @@ BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_wave_plaid_frame, WAVE_PLAID_FRAMES)
 BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_flag_plasma_frame, FLAG_PLASMA_FRAMES)->Name("ref_flag_plasma")->Arg(0);
 BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_warp_tunnel_frame, WARP_TUNNEL_FRAMES)->Name("ref_warp_tunnel")->Arg(0);
 BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_wave_bands_frame, WAVE_BANDS_FRAMES)->Name("ref_wave_bands")->Arg(0);
-BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_rotozoom_frame_k, 200)->Name("ref_rotozoom")->Arg(0);
+BENCHMARK_TEMPLATE(BM_scene_frame, ref_draw_rotozoom_frame_k, ROTOZOOM_FRAMES)->Name("ref_rotozoom")->Arg(0);
 
 static void BM_draw_tile_grid(benchmark::State &state) {
   const tile_grid &grid = state.range(0) ? GRID_LOGO : GRID_FLAG;

@@ -63,13 +63,13 @@ struct scene_case {
   void (*ref_draw)(int k);
 };
 
-// The rotozoom's angle at frame k: the show's own single-precision sums.
+// The rotozoom's angle at frame k, summed here step by step in single precision: the reference's angle, so
+// that the show's own angle for a frame number is held to it too.
 static float rotozoom_angle(int k) {
   float a = 0.0f;
   for (int n = 0; n < k; n++) a = rotozoom_next_angle(a);
   return a;
 }
-static void draw_rotozoom_k(int k) { draw_rotozoom_frame(rotozoom_angle(k)); }
 static void ref_draw_rotozoom_k(int k) { ref_draw_rotozoom_frame(rotozoom_angle(k)); }
 
 static void PrintTo(const scene_case &c, std::ostream *os) { *os << c.name; }
@@ -80,7 +80,7 @@ static const scene_case scene_cases[] = {
     {"flag_plasma", FLAG_PLASMA_FRAMES, draw_flag_plasma_frame, ref_draw_flag_plasma_frame},
     {"warp_tunnel", WARP_TUNNEL_FRAMES, draw_warp_tunnel_frame, ref_draw_warp_tunnel_frame},
     {"wave_bands", WAVE_BANDS_FRAMES, draw_wave_bands_frame, ref_draw_wave_bands_frame},
-    {"rotozoom", ROTOZOOM_FRAMES, draw_rotozoom_k, ref_draw_rotozoom_k},
+    {"rotozoom", ROTOZOOM_FRAMES, draw_rotozoom_frame_number, ref_draw_rotozoom_k},
 };
 
 // The machine's own choice again after a test has forced one.

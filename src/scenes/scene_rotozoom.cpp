@@ -120,15 +120,25 @@ static void draw_rotozoom_rows(int bits, int r0, int r1) {
 
 void draw_rotozoom_frame(float a) { rows_run(draw_rotozoom_rows, angle_bits(a), SCREEN_HEIGHT / 2); }
 
-float rotozoom_frame_angle(int k) {
+// Every frame's angle, summed at compile time: single-precision sums fold exactly as they run, so a frame
+// drawn ahead or after a seek gets its angle at once and not after k additions.
+struct rotozoom_angles {
+  float at[ROTOZOOM_FRAMES];
+};
+static constexpr rotozoom_angles sum_rotozoom_angles(void) {
+  rotozoom_angles angles{};
   float a = 0.0f;
-  for (int n = 0; n < k; n++) a = rotozoom_next_angle(a);
-  return a;
+  for (int k = 0; k < ROTOZOOM_FRAMES; k++, a = rotozoom_next_angle(a)) angles.at[k] = a;
+  return angles;
 }
+static constexpr rotozoom_angles frame_angles = sum_rotozoom_angles();
+
+float rotozoom_frame_angle(int k) { return frame_angles.at[k]; }
 
 void draw_rotozoom_frame_number(int k) { draw_rotozoom_frame(rotozoom_frame_angle(k)); }
 
-// The scene's loop, counted at compile time: single-precision sums fold exactly as they run.
+// The frames until the angle reaches its limit, counted at compile time: the scene counts frames, and ends
+// where the angle would end it.
 static constexpr int rotozoom_frame_count(void) {
   int k = 0;
   float a = 0.0f;
@@ -143,11 +153,8 @@ static_assert(rotozoom_frame_count() == ROTOZOOM_FRAMES, "the angle steps below 
 void scene_rotozoom(const char *name) {
   load_picture(name, texture_buffer);
   load_picture_palette(texture_buffer);
-  int k = 0;
-  float a = 0.0f;
-  do {
-    frame_draw(draw_rotozoom_frame_number, k, ROTOZOOM_FRAMES);  // the frame at a
-    end_of_frame("rotozoom", k++);
-    a = rotozoom_next_angle(a);
-  } while (a < ROTOZOOM_ANGLE_LIMIT);
+  for (int k = 0; k < ROTOZOOM_FRAMES; k++) {
+    frame_draw(draw_rotozoom_frame_number, k, ROTOZOOM_FRAMES);
+    end_of_frame("rotozoom", k);
+  }
 }

@@ -22,7 +22,7 @@ constexpr float ROTOZOOM_ANGLE_LIMIT = 20.0f;
 
 // Draws the frame for angle a from texture_buffer, in 2x2 blocks.
 void draw_rotozoom_frame(float a);
-// The angle of frame k (0-based): k steps from 0, each sum kept in single precision, as the scene steps.
+// The angle of frame k (0 to ROTOZOOM_FRAMES - 1): k steps from 0, each sum kept in single precision.
 float rotozoom_frame_angle(int k);
 // Draws frame k, at rotozoom_frame_angle(k).
 void draw_rotozoom_frame_number(int k);
