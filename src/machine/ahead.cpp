@@ -72,19 +72,24 @@ static int claim(void) {
   return s;
 }
 
+// Draws frame k, its rows kept on this thread; how long that took, in milliseconds.
+static double timed_draw(frame_procedure draw, int k) {
+  const double start = monotonic_ms();
+  rows_keep_on_thread(true);
+  draw(k);
+  rows_keep_on_thread(false);
+  return monotonic_ms() - start;
+}
+
 // Draws the slot's frame into it, the lock released meanwhile; on return (the lock held again) it is done,
 // or free if it was abandoned.
 static void draw_into(std::unique_lock<std::mutex> &held, int s) {
   frame_procedure draw = scene_draw;
   uint8_t *own = frame_buffer;
   held.unlock();
-  const double start = monotonic_ms();
   frame_buffer = slots[s].pixels;
-  rows_keep_on_thread(true);
-  draw(slots[s].k);
-  rows_keep_on_thread(false);
+  const double took = timed_draw(draw, slots[s].k);
   frame_buffer = own;
-  const double took = monotonic_ms() - start;
   held.lock();
   if (slots[s].abandoned) {
     slots[s].state = SLOT_FREE;
@@ -238,11 +243,7 @@ void frame_draw(frame_procedure draw, int k, int frames) {
     return;
   }
   held.unlock();
-  const double start = monotonic_ms();
-  rows_keep_on_thread(true);
-  draw(k);
-  rows_keep_on_thread(false);
-  const double took = monotonic_ms() - start;
+  const double took = timed_draw(draw, k);
   held.lock();
   note_frame_time(took);
 }
