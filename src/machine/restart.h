@@ -11,11 +11,6 @@ void restart_soon(void);
 // While on, the show's own end is a restart too: its return to text mode after at least one frame throws
 // restart_order before the display goes down (a way out by sys_exit or sys_fatal never does).
 void restart_at_end(bool on);
-// The mode switch's hook (while restart_at_end is on): throws restart_order if the return to text mode now
-// is the show's end and a restart.
-void restart_if_show_ends(void);
-// sys_poll's hook (once a restart was asked for): throws restart_order if one is still asked for.
-void restart_if_asked(void);
 // The machine as at power-on for a fresh run of the show: video memory and the DAC zeroed (the display kept
 // up, in mode 0x13), the sound kit shut down with its modules freed, the show clock at 0 with nothing due,
 // the frames numbered from 0 again, none drawn ahead. Called after catching restart_order; a held clock and sound stay
