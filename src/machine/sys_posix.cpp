@@ -129,7 +129,7 @@ static void stop_here(void) {
 }
 
 void sys_platform_poll(void) {
-  if (signal_caught) sys_exit(128 + signal_caught);
+  sys_end_if_signalled();
   if (stop_asked) {
     stop_here();
   } else if (continued) {
@@ -138,5 +138,5 @@ void sys_platform_poll(void) {
   } else if (in_background && !terminal_is_anothers()) {
     tell_continuing();  // brought to the foreground by a shell that sent no SIGCONT
   }
-  if (signal_caught) sys_exit(128 + signal_caught);  // one that came while the show was stopped
+  sys_end_if_signalled();  // one that came while the show was stopped
 }
