@@ -14,10 +14,9 @@ static bool quiet;
 void kbd_init(void) {
   input = GetStdHandle(STD_INPUT_HANDLE);
   if (!input || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &saved_mode)) return;
-  DWORD raw = (saved_mode & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT)) |
-              ENABLE_VIRTUAL_TERMINAL_INPUT;
   // Ctrl+C stays the console's event (sys_win.cpp), not a character.
-  raw |= ENABLE_PROCESSED_INPUT;
+  const DWORD raw = (saved_mode & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_PROCESSED_INPUT |
+                    ENABLE_VIRTUAL_TERMINAL_INPUT;
   if (!SetConsoleMode(input, raw) && !SetConsoleMode(input, raw & ~DWORD(ENABLE_VIRTUAL_TERMINAL_INPUT))) return;
   console_changed = true;  // the way out (host_quit) gives it back
 }
