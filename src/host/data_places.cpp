@@ -62,5 +62,3 @@ void say_where_the_module_is_not(const char *dir, const std::string &executable,
   for (size_t i = 0; i < places.size(); i++) where += (i + 1 < places.size() ? ", " : " or ") + places[i].string();
   std::fprintf(stderr, "mode13: no %s in %s (--data DIR names another folder)\n", MODULE_NAME, where.c_str());
 }
-
-std::string own_executable(void) { return os_own_executable(); }

@@ -12,6 +12,3 @@ std::string find_data_folder(const char *dir, const std::string &executable);
 // for it (folder, as find_data_folder chose it): what is wrong with --data dir, or every place tried.
 // Nothing when the module is there, whatever it is: the kit says what is wrong with it.
 void say_where_the_module_is_not(const char *dir, const std::string &executable, const std::string &folder);
-
-// This process's executable as the kernel resolved it; "" if that cannot be read.
-std::string own_executable(void);

@@ -5,6 +5,7 @@
 #include "ahead.h"
 #include "clock.h"
 #include "platform.h"
+#include "host_os.h"
 #include "keyboard.h"
 #include "options/options.h"
 #include "player/player.h"
@@ -21,7 +22,7 @@ bool host_start(double show_ms) {
   std::string data_folder = platform_data_folder(host_opt.data_dir);
   sys_set_data_folder(data_folder.c_str());
   sys_catch_signals();
-  outputs_prepare();
+  os_outputs_prepare();
   if (!outputs_check(host_opt, data_folder)) return false;
   if (host_opt.recording() || host_opt.frames_dir) outputs_fail_on_broken_data();
   if (!trace_open(host_opt.trace_path, host_opt.frames_dir)) return false;

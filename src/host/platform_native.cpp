@@ -2,15 +2,16 @@
 // window or the terminal, and the window on the main thread.
 #include "data_places.h"
 #include "displays.h"
+#include "host_os.h"
 #include "platform.h"
 #include "sound/sound_devices.h"
 #include "sys.h"
 #include "window/window.h"
 
-std::string platform_data_folder(const char *dir) { return find_data_folder(dir, own_executable()); }
+std::string platform_data_folder(const char *dir) { return find_data_folder(dir, os_own_executable()); }
 
 void platform_say_where_the_module_is_not(const char *dir, const std::string &folder) {
-  say_where_the_module_is_not(dir, own_executable(), folder);
+  say_where_the_module_is_not(dir, os_own_executable(), folder);
 }
 
 const sound_device *platform_sound_card(void) {

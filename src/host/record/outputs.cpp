@@ -10,8 +10,6 @@
 #include "options/options.h"
 #include "sys.h"
 
-void outputs_prepare(void) { os_outputs_prepare(); }
-
 void output_failed(const char *name, int err) {
   // A write that a signal interrupted (an output that took nothing, waiting for its reader) failed for the
   // signal's sake: the show ends as that signal ends it anywhere else.
@@ -26,8 +24,6 @@ void outputs_fail_on_broken_data(void) { data_must_be_whole = true; }
 int outputs_data_status(int status) {
   return data_must_be_whole && (status == 0 || status == 1) && sys_data_broken() ? EXIT_DATA_BROKEN : status;
 }
-
-void outputs_drop_unwritten(FILE *f) { os_drop_unwritten(f); }
 
 namespace {
 

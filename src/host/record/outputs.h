@@ -12,10 +12,6 @@ enum { EXIT_OUTPUT_FAILED = 3 };
 // empty, cut short or not of its form): complete, but not what the data should have given.
 enum { EXIT_DATA_BROKEN = 4 };
 
-// Before any output is opened: from now on a write past the file-size limit (ulimit -f) fails with EFBIG, as
-// on a full disk, instead of killing the show by SIGXFSZ with its files half made.
-void outputs_prepare(void);
-
 // For outputs made to stand for the show (a recording, a WAV, frames): from now on outputs_data_status
 // turns a success into EXIT_DATA_BROKEN once the show's data was found broken.
 void outputs_fail_on_broken_data(void);
@@ -27,10 +23,6 @@ int outputs_data_status(int status);
 // file as each other or as a data file in data_folder ("" for the current one), however they are spelled.
 // False, with one line on stderr.
 bool outputs_check(const host_options &opt, const std::string &data_folder);
-
-// For an output cut short: what its stream still holds unwritten is dropped, so that closing it does not wait
-// for a reader (of a pipe or a FIFO) that has stopped reading.
-void outputs_drop_unwritten(FILE *f);
 
 // Ends the show because output name could not be written: one line naming it and the reason (an errno, or
 // SYS_ENOTREG), status 3. A write that an ending signal interrupted (EINTR) ends it with that signal's status.

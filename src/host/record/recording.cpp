@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "host_os.h"
 #include "player/parts.h"
 #include "record/chapters.h"
 #include "record/encoder.h"
@@ -210,7 +211,7 @@ int record_close(int exit_status) {
   }
   if (cfg.wav_path && wav_streamed) {
     // What went out is out: a stream that cannot be completed is only ended, without waiting on its reader.
-    if (!keep && wav) outputs_drop_unwritten(wav);
+    if (!keep && wav) os_drop_unwritten(wav);
     bool ok = !wav || wav_end_stream(wav);
     wav = nullptr;
     if (keep && !ok) {

@@ -72,7 +72,7 @@ bool trace_open(const char *path, const char *frames_dir) {
 static bool end_trace(bool failed, int *err) {
   FILE *f = trace_file;
   // Failed or cut short, the rest of a line is not worth waiting for a reader that has stopped reading.
-  if (failed) outputs_drop_unwritten(f);
+  if (failed) os_drop_unwritten(f);
   trace_file = nullptr;
   bool ok = trace_is_stdout ? std::fflush(f) == 0 : std::fclose(f) == 0;
   *err = errno;
@@ -131,7 +131,7 @@ int trace_close(int status) {
   bool complete = status == 0 || status == 1;
   if (trace_file && complete) empty_trace();  // a complete run that showed nothing traced nothing
   // Cut short (a signal), the end of the trace does not wait for a reader that has stopped reading.
-  if (trace_file && !complete) outputs_drop_unwritten(trace_file);
+  if (trace_file && !complete) os_drop_unwritten(trace_file);
   if (!trace_file || end_trace(false, &err)) return status;
   if (err == EPIPE) return complete ? OS_STATUS_BROKEN_PIPE : status;
   std::fprintf(stderr, "mode13: cannot write %s: %s\n", trace_name.c_str(), std::strerror(err));
