@@ -10,8 +10,7 @@
 
 #include "host_os.h"
 
-static const char MODULE_NAME[] = "piisi.s3m";
-static const char *const DATA_FILES[] = {MODULE_NAME, "pressent.tga", "untitled.tga", "nut.tga", "griits.tga"};
+static constexpr const char *MODULE_NAME = DATA_FILE_NAMES[0];
 
 // Anything under the name counts, even a file that cannot be read: the show then says what is wrong with it.
 static bool holds(const std::filesystem::path &folder, const char *name) {
@@ -19,7 +18,7 @@ static bool holds(const std::filesystem::path &folder, const char *name) {
 }
 
 static bool holds_all(const std::filesystem::path &folder) {
-  for (const char *name : DATA_FILES)
+  for (const char *name : DATA_FILE_NAMES)
     if (!holds(folder, name)) return false;
   return true;
 }

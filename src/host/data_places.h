@@ -2,6 +2,11 @@
 #pragma once
 #include <string>
 
+// The files the show reads from its data folder (src/show), the module first. Here, not in data_places.cpp,
+// for the outputs' checks too, which the web build has without the rest of this file.
+inline constexpr const char *const DATA_FILE_NAMES[] = {"piisi.s3m", "pressent.tga", "untitled.tga", "nut.tga",
+                                                        "griits.tga"};
+
 // The folder to read the data files from: dir when given; else the first of these that holds all five:
 // the current folder (the original's way), data/ beside the executable (a build tree), ../share/mode13/
 // beside it (an install under any prefix, or a package unpacked anywhere). When none holds them all, the

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data_places.h"
 #include "host_os.h"
 #include "options/options.h"
 #include "sys.h"
@@ -114,7 +115,6 @@ bool outputs_check(const host_options &opt, const std::string &data_folder) {
 
   // The data files the show reads once the outputs are open (src/show): an output on one of them would
   // empty it before it is read. Only a regular one counts: a device or a FIFO there is refused as data.
-  static const char *const data_files[] = {"piisi.s3m", "pressent.tga", "untitled.tga", "nut.tga", "griits.tga"};
   std::string data_prefix = data_folder.empty() ? "" : data_folder + "/";
 
   const output *frames = nullptr;
@@ -130,7 +130,7 @@ bool outputs_check(const host_options &opt, const std::string &data_folder) {
         return false;
       }
     }
-    for (const char *name : data_files) {
+    for (const char *name : DATA_FILE_NAMES) {
       file_id data = identify(data_prefix + name);
       if ((data.regular || !data.name.empty()) && o.id == data) {
         std::fprintf(stderr, "mode13: --%s %s is the data file %s\n", o.option, o.shown.c_str(), name);
