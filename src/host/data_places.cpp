@@ -48,10 +48,12 @@ void say_where_the_module_is_not(const char *dir, const std::string &executable,
       std::fprintf(stderr, "mode13: --data %s: %s\n", dir, std::strerror(errno));
     else if (!S_ISDIR(st.st_mode))
       std::fprintf(stderr, "mode13: --data %s is not a folder\n", dir);
-    else if (!holds(dir, MODULE_NAME) && errno == ENOENT)
-      std::fprintf(stderr, "mode13: no %s in %s\n", MODULE_NAME, dir);
-    else if (!holds(dir, MODULE_NAME))
-      std::fprintf(stderr, "mode13: cannot look for %s in %s: %s\n", MODULE_NAME, dir, std::strerror(errno));
+    else if (!holds(dir, MODULE_NAME)) {
+      if (errno == ENOENT)
+        std::fprintf(stderr, "mode13: no %s in %s\n", MODULE_NAME, dir);
+      else
+        std::fprintf(stderr, "mode13: cannot look for %s in %s: %s\n", MODULE_NAME, dir, std::strerror(errno));
+    }
     return;
   }
   if (!folder.empty() || holds(".", MODULE_NAME)) return;
