@@ -90,15 +90,20 @@ os_file_id os_identify_stream(FILE *stream) {
   return fstat(fileno(stream), &st) == 0 ? id_of(st) : os_file_id{};
 }
 
-FILE *os_stream_on(int fd) {
-  int own = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  FILE *f = own >= 0 ? fdopen(own, "wb") : nullptr;
-  if (!f && own >= 0) {
+// A stream on a descriptor of our own (not -1), or null with fdopen's errno and the descriptor closed.
+static FILE *stream_or_close(int fd, const char *mode) {
+  FILE *f = fdopen(fd, mode);
+  if (!f) {
     int err = errno;
-    close(own);
+    close(fd);
     errno = err;
   }
   return f;
+}
+
+FILE *os_stream_on(int fd) {
+  int own = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  return own >= 0 ? stream_or_close(own, "wb") : nullptr;
 }
 
 void os_drop_unwritten(FILE *stream) { __fpurge(stream); }
@@ -126,13 +131,7 @@ static int open_unemptied(const char *path) {
 
 FILE *os_open_unemptied(const char *path) {
   int fd = open_unemptied(path);
-  FILE *f = fd >= 0 ? fdopen(fd, "w") : nullptr;
-  if (!f && fd >= 0) {
-    int err = errno;
-    close(fd);
-    errno = err;
-  }
-  return f;
+  return fd >= 0 ? stream_or_close(fd, "w") : nullptr;
 }
 
 int os_empty(FILE *stream) { return ftruncate(fileno(stream), 0) == 0 ? 0 : -1; }

@@ -135,15 +135,20 @@ os_file_id os_identify(const char *path) {
 
 os_file_id os_identify_stream(FILE *stream) { return id_of_handle(HANDLE(_get_osfhandle(_fileno(stream)))); }
 
-FILE *os_stream_on(int fd) {
-  int own = _dup(fd);
-  FILE *f = own >= 0 ? _fdopen(own, "wb") : nullptr;
-  if (!f && own >= 0) {
+// A stream on a descriptor of our own (not -1), or null with _fdopen's errno and the descriptor closed.
+static FILE *stream_or_close(int fd, const char *mode) {
+  FILE *f = _fdopen(fd, mode);
+  if (!f) {
     int err = errno;
-    _close(own);
+    _close(fd);
     errno = err;
   }
   return f;
+}
+
+FILE *os_stream_on(int fd) {
+  int own = _dup(fd);
+  return own >= 0 ? stream_or_close(own, "wb") : nullptr;
 }
 
 // The C library's buffer made empty, as glibc's __fpurge does.
@@ -158,13 +163,7 @@ FILE *os_open_output(const char *path) { return std::fopen(path, "wbN"); }
 // Windows has no FIFO to wait for.
 FILE *os_open_unemptied(const char *path) {
   int fd = _open(path, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-  FILE *f = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
-  if (!f && fd >= 0) {
-    int err = errno;
-    _close(fd);
-    errno = err;
-  }
-  return f;
+  return fd >= 0 ? stream_or_close(fd, "wb") : nullptr;
 }
 
 int os_empty(FILE *stream) { return _chsize(_fileno(stream), 0) == 0 ? 0 : -1; }
