@@ -60,8 +60,6 @@ bool trace_open(const char *path, const char *frames_dir) {
       trace_path = trace_name = path;
       trace_is_regular = os_identify_stream(trace_file).regular;
     }
-    // Line by line, so that a live run can be followed while it plays.
-    setvbuf(trace_file, nullptr, _IOLBF, BUFSIZ);
   }
   frame_add_listener(trace_frame);
   return true;
@@ -102,7 +100,8 @@ static void trace_frame(const char *label, const uint8_t *pixels, const uint8_t 
     empty_trace();
     unsigned long fb = crc32_of(pixels, VGA_PIXELS);
     unsigned long pal = crc32_of(dac, VGA_DAC_BYTES);
-    // Flushed at each line: a C library without line buffering (Windows') would hold it back.
+    // Flushed at each line, so that a live run can be followed while it plays (Windows' C library has no line
+    // buffering to do it).
     if (std::fprintf(trace_file, "%s %08lx %08lx %.3f\n", label, fb, pal, ms) < 0 || std::fflush(trace_file) != 0 ||
         std::ferror(trace_file))
       trace_failed(errno);
