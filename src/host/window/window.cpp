@@ -518,6 +518,11 @@ static void wait_for_work(void) {
   os_wait_wake_or(hand.wake_fd, x11_connection(), timeout);
 }
 
+static bool same_but_time(const overlay_state &a, const overlay_state &b) {
+  return a.help == b.help && a.paused == b.paused && a.muted == b.muted && !std::strcmp(a.info, b.info) &&
+         !std::strcmp(a.message, b.message);
+}
+
 // One window, from the show's request to open it to its request to close it.
 static void run_window(void) {
   const char *why = "";
@@ -562,15 +567,15 @@ static void run_window(void) {
     }
     pthread_mutex_unlock(&hand.lock);
     if (stop) break;
-    if (overlay_take(&win.overlay, &win.overlay_version)) {
+    if (const overlay_state was = win.overlay; overlay_take(&win.overlay, &win.overlay_version)) {
       update_title();
-      win.painted = nullptr;  // the overlay is part of what was painted: paint it all again
-      redraw = true;
+      // The time moves on with every frame, and only the controller shows it: else the frame's own draw will do.
+      if (win.bar.shown || !same_but_time(was, win.overlay)) redraw = true;
     }
     hide_idle_pointer();
     hide_idle_bar(&redraw);
     if (win.bar.seek_to >= 0) drag_seek(win.bar.seek_to, false);
-    if (redraw) win.painted = nullptr;  // the controller is part of what was painted
+    if (redraw) win.painted = nullptr;  // the overlay and the controller are part of what was painted
     if (new_frame || redraw) {
       window_overlay over;
       over.state = win.overlay;
