@@ -325,8 +325,9 @@ static void update_title(void) {
   // SDL sets a title that is not ASCII only where the C library's locale can convert it, and mode13 runs in
   // the "C" locale: on X11 SDL gets the ASCII title, and the window manager's UTF-8 name is set apart.
   compose(ascii, sizeof ascii, " - ");
-  SDL_SetWindowTitle(win.window, ascii);
-  if (!x11_set_title(title)) SDL_SetWindowTitle(win.window, title);
+  const bool x11 = x11_connection() >= 0;
+  SDL_SetWindowTitle(win.window, x11 ? ascii : title);
+  if (x11) x11_set_title(title);  // after SDL's, which sets the UTF-8 name too, to the ASCII title
 }
 
 // The pointer goes after a second without motion over the window, and comes back when it moves.
