@@ -254,10 +254,14 @@ static void window_down(void) {
   win = {};
 }
 
+static bool is_full_screen(void) {
+  return win.own_full_screen || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 // Full screen and back. Where no window manager does it, the window does it itself: no border, the
 // screen's place and size, and back to where it was.
 static void toggle_full_screen(void) {
-  bool full = win.own_full_screen || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  bool full = is_full_screen();
   if (win.own_full_screen) {
     const SDL_Rect &r = win.before_full_screen;
     SDL_SetWindowBordered(win.window, SDL_TRUE);
@@ -336,10 +340,6 @@ static void hide_idle_pointer(void) {
     SDL_ShowCursor(SDL_DISABLE);
     win.pointer_shown = false;
   }
-}
-
-static bool is_full_screen(void) {
-  return win.own_full_screen || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 // ---- The controller, and what the mouse does ----
