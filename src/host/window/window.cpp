@@ -363,7 +363,7 @@ static SDL_Rect picture_in_pixels(void) {
 // What a click at the pointer does, with the controller as it is laid out over the picture now; along the
 // seek bar (y at its line) for a drag, which keeps to the bar once begun, whatever the pointer's height.
 static controller_hit hit_at_pointer(bool along_the_bar = false) {
-  static const show_parts parts = parts_at(host_opt.fps);
+  const show_parts &parts = player_parts();
   SDL_Rect r = picture_in_pixels();
   controller_layout l = controller_lay_out(r.w, r.h);
   controller_hit none;
