@@ -43,6 +43,11 @@ struct order_entry {
 };
 static std::vector<order_entry> order;
 
+const show_parts &player_parts(void) {
+  static const show_parts parts = parts_at(host_opt.fps);
+  return parts;
+}
+
 // The frame on the screen, for the screenshot and the figures (its number is the machine's: see on_screen).
 static struct {
   std::string name;
@@ -205,10 +210,15 @@ static void go_on(void) {
 // What the viewer is told where a move lands: a step the frame it shows, a seek the time and the part.
 static enum { MOVED_BY_SEEK, MOVED_BY_STEP } moved_by;
 
+// A time of the frame on the screen in the show's own schedule: a scene frame is at its own time whenever it
+// was shown; a picture, held, as far into its hold as the time is past its due time (a seek into the hold).
+static double schedule_at(double ms) {
+  return shown.begins_ms + (shown.k == FRAME_PICTURE ? std::max(0.0, ms - shown.due_ms) : 0.0);
+}
+
 static void say_where(double ms) {
-  static const show_parts parts = parts_at(host_opt.fps);
-  // In the show's own schedule: the frame on the screen's place, and for a picture how far into its hold.
-  if (shown.any) ms = shown.begins_ms + (shown.k == FRAME_PICTURE ? std::max(0.0, ms - shown.due_ms) : 0.0);
+  const show_parts &parts = player_parts();
+  if (shown.any) ms = schedule_at(ms);
   char now[16], end[16], text[128];
   show_time_text(ms, now, sizeof now);
   if (moved_by == MOVED_BY_STEP && shown.any) {
@@ -301,7 +311,7 @@ static void seek_to(double show_ms) {
 
 // Where frame k of the part called name (a picture's file name) begins in the show's own schedule.
 static double schedule_ms(const std::string &name, int k) {
-  static const show_parts parts = parts_at(host_opt.fps);
+  const show_parts &parts = player_parts();
   std::string part = k == FRAME_PICTURE && name.size() > 4 ? name.substr(0, name.size() - 4) : name;
   int i = part_named(parts, part.c_str());
   if (i < 0) return 0;
@@ -431,10 +441,8 @@ static void on_frame(const char *, const uint8_t *pixels, const uint8_t *dac, do
   }
   shown.ms = ms;
   shown.due_ms = due;
-  // A scene frame is at its own time whenever it was shown; a picture, held, as far into its hold as its
-  // stamp is past its due time (a seek into the hold).
   shown.begins_ms = schedule_ms(shown.name, shown.k);
-  shown.show_ms = shown.begins_ms + (shown.k == FRAME_PICTURE ? std::max(0.0, ms - due) : 0.0);
+  shown.show_ms = schedule_at(ms);
   std::memcpy(shown.pixels, pixels, sizeof shown.pixels);
   std::memcpy(shown.dac, dac, sizeof shown.dac);
   if (state == PAUSING) enter(PAUSED);  // the frame that waited for its time is on the screen

@@ -7,6 +7,7 @@
 
 #include "keys/keys.h"
 #include "player/commands.h"  // player_push, for the displays
+#include "player/parts.h"
 
 
 // Puts the player around the show: from now on it is told of every frame and acts at every poll. show_ms is
@@ -18,6 +19,9 @@ void player_start(double show_ms);
 // run begins at host_opt.start_ms, the frame there shown first. The status to exit with when the show
 // returns.
 int player_run(int (*show)(void), void (*afresh)(void));
+
+// The show's parts at the pace it plays at (host_opt.fps, which is set before the first call).
+const show_parts &player_parts(void);
 
 // For the way out: what was typed for the player and not read is discarded, never left for the shell.
 void player_give_back_keys(void);

@@ -103,7 +103,6 @@ bool sdl_load(const char **why);
 #define SDL_GetWindowSurface sdl_lib.SDL_GetWindowSurface
 #define SDL_GetWindowWMInfo sdl_lib.SDL_GetWindowWMInfo
 #define SDL_HasEvents sdl_lib.SDL_HasEvents
-#define SDL_HasEvents sdl_lib.SDL_HasEvents
 #define SDL_HideWindow sdl_lib.SDL_HideWindow
 #define SDL_InitSubSystem sdl_lib.SDL_InitSubSystem
 #define SDL_LockSurface sdl_lib.SDL_LockSurface

@@ -125,7 +125,7 @@ static const char *bar_style(const bar_cell &c) {
 
 // The parts bar along the row, as runs of cells of one style each.
 static void lay_out_parts_bar(int row, int w) {
-  static const show_parts parts = parts_at(host_opt.fps);
+  const show_parts &parts = player_parts();
   std::vector<bar_cell> bar = parts_bar(parts, term.overlay.shown_ms < 0 ? 0 : term.overlay.shown_ms, w);
   for (size_t i = 0; i < bar.size();) {
     term_text run = {row, term.canvas.left + int(i), "", 0, bar_style(bar[i])};

@@ -3,6 +3,7 @@
 
 #include "layout/fit.h"
 #include "options/options.h"
+#include "player/player.h"
 #include "window/presenter.h"
 
 SDL_Rect window_picture_rect(int w, int h) {
@@ -24,7 +25,7 @@ void window_draw_overlay(const window_overlay &overlay, int w, int h,
   static overlay_layout layout;
   static overlay_image bar;
   static const overlay_image none;
-  static const show_parts parts = parts_at(host_opt.fps);
+  const show_parts &parts = player_parts();
   overlay_lay_out(overlay.state, w, h, &layout);
   int bar_top = h;
   if (overlay.controller) {

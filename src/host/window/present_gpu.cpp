@@ -16,7 +16,9 @@ struct gpu_state {
   SDL_Texture *overlay[WINDOW_OVERLAY_SLOTS] = {};  // each made again when its size changes
   int overlay_w[WINDOW_OVERLAY_SLOTS] = {}, overlay_h[WINDOW_OVERLAY_SLOTS] = {};
   SDL_Rect picture = {};  // where the picture lies in the window, for the overlay's images
-  bool frame_lost = false;  // the frame's texture was made anew, empty
+  // The picture the frame's texture holds, null when it holds none (made anew): the window's painted
+  // is null after every overlay change, for the CPU's sake, which paints the overlay into the frame.
+  const window_picture *filled = nullptr;
 };
 gpu_state gpu;
 }  // namespace
@@ -92,18 +94,19 @@ static bool gpu_start(SDL_Window *window) {
   return true;
 }
 
-static void fill_frame_texture(const window_picture *picture) {
+static bool fill_frame_texture(const window_picture *picture) {
   uint32_t argb[256];
   window_palette(picture, argb);
   void *texels;
   int pitch;
-  if (SDL_LockTexture(gpu.frame, nullptr, &texels, &pitch) != 0) return;
+  if (SDL_LockTexture(gpu.frame, nullptr, &texels, &pitch) != 0) return false;
   for (int y = 0; y < VGA_HEIGHT; y++) {
     uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(texels) + y * pitch);
     const uint8_t *src = picture->pixels + y * VGA_WIDTH;
     for (int x = 0; x < VGA_WIDTH; x++) row[x] = argb[src[x]];
   }
   SDL_UnlockTexture(gpu.frame);
+  return true;
 }
 
 // The sharp scaling's middle step: the frame blown up by whole numbers, as large as fits in the rectangle.
@@ -139,10 +142,10 @@ static void put_overlay(int slot, const overlay_image &image, int x, int y) {
 
 // Sharp: nearest neighbour up to a whole multiple, then linear to the rectangle, so that every pixel keeps
 // its colour at its centre and all are equally wide.
-static void gpu_draw(const window_picture *picture, const window_picture *painted, const window_overlay &overlay) {
+static void gpu_draw(const window_picture *picture, const window_picture *, const window_overlay &overlay) {
   if (!gpu.frame) return;
-  if (picture != painted || gpu.frame_lost) fill_frame_texture(picture);
-  gpu.frame_lost = false;
+  // A redraw for the overlay or the controller alone draws the same picture again: it is not filled again.
+  if (picture != gpu.filled) gpu.filled = fill_frame_texture(picture) ? picture : nullptr;
   int ow, oh;
   if (SDL_GetRendererOutputSize(gpu.renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
   SDL_Rect dst = window_picture_rect(ow, oh);
@@ -167,7 +170,7 @@ static bool gpu_event(const SDL_Event &e) {
   // Every texture is lost with the device: made again, the frame's at once and the rest as they are drawn.
   drop_textures();
   make_frame_texture();
-  gpu.frame_lost = true;
+  gpu.filled = nullptr;
   return true;
 }
 

@@ -30,7 +30,8 @@ struct window_presenter {
   bool (*start)(SDL_Window *window);
   // Draws picture letterboxed into the window with the overlay over it. painted is the picture the last
   // draw drew (null if none, or if what the window held since was lost), so that an unchanged one is only
-  // handed to the window system again.
+  // handed to the window system again. The picture last drawn is not written until another is drawn, so a
+  // presenter may keep what it made of it.
   void (*draw)(const window_picture *picture, const window_picture *painted, const window_overlay &overlay);
   // An event the presenter answers (the GPU's lost device); true if the window must be drawn again.
   bool (*event)(const SDL_Event &event);

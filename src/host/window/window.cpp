@@ -254,10 +254,14 @@ static void window_down(void) {
   win = {};
 }
 
+static bool is_full_screen(void) {
+  return win.own_full_screen || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 // Full screen and back. Where no window manager does it, the window does it itself: no border, the
 // screen's place and size, and back to where it was.
 static void toggle_full_screen(void) {
-  bool full = win.own_full_screen || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  bool full = is_full_screen();
   if (win.own_full_screen) {
     const SDL_Rect &r = win.before_full_screen;
     SDL_SetWindowBordered(win.window, SDL_TRUE);
@@ -325,8 +329,9 @@ static void update_title(void) {
   // SDL sets a title that is not ASCII only where the C library's locale can convert it, and mode13 runs in
   // the "C" locale: on X11 SDL gets the ASCII title, and the window manager's UTF-8 name is set apart.
   compose(ascii, sizeof ascii, " - ");
-  SDL_SetWindowTitle(win.window, ascii);
-  if (!x11_set_title(title)) SDL_SetWindowTitle(win.window, title);
+  const bool x11 = x11_connection() >= 0;
+  SDL_SetWindowTitle(win.window, x11 ? ascii : title);
+  if (x11) x11_set_title(title);  // after SDL's, which sets the UTF-8 name too, to the ASCII title
 }
 
 // The pointer goes after a second without motion over the window, and comes back when it moves.
@@ -335,10 +340,6 @@ static void hide_idle_pointer(void) {
     SDL_ShowCursor(SDL_DISABLE);
     win.pointer_shown = false;
   }
-}
-
-static bool is_full_screen(void) {
-  return win.own_full_screen || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 // ---- The controller, and what the mouse does ----
@@ -362,7 +363,7 @@ static SDL_Rect picture_in_pixels(void) {
 // What a click at the pointer does, with the controller as it is laid out over the picture now; along the
 // seek bar (y at its line) for a drag, which keeps to the bar once begun, whatever the pointer's height.
 static controller_hit hit_at_pointer(bool along_the_bar = false) {
-  static const show_parts parts = parts_at(host_opt.fps);
+  const show_parts &parts = player_parts();
   SDL_Rect r = picture_in_pixels();
   controller_layout l = controller_lay_out(r.w, r.h);
   controller_hit none;
@@ -518,6 +519,11 @@ static void wait_for_work(void) {
   os_wait_wake_or(hand.wake_fd, x11_connection(), timeout);
 }
 
+static bool same_but_time(const overlay_state &a, const overlay_state &b) {
+  return a.help == b.help && a.paused == b.paused && a.muted == b.muted && !std::strcmp(a.info, b.info) &&
+         !std::strcmp(a.message, b.message);
+}
+
 // One window, from the show's request to open it to its request to close it.
 static void run_window(void) {
   const char *why = "";
@@ -562,15 +568,15 @@ static void run_window(void) {
     }
     pthread_mutex_unlock(&hand.lock);
     if (stop) break;
-    if (overlay_take(&win.overlay, &win.overlay_version)) {
+    if (const overlay_state was = win.overlay; overlay_take(&win.overlay, &win.overlay_version)) {
       update_title();
-      win.painted = nullptr;  // the overlay is part of what was painted: paint it all again
-      redraw = true;
+      // The time moves on with every frame, and only the controller shows it: else the frame's own draw will do.
+      if (win.bar.shown || !same_but_time(was, win.overlay)) redraw = true;
     }
     hide_idle_pointer();
     hide_idle_bar(&redraw);
     if (win.bar.seek_to >= 0) drag_seek(win.bar.seek_to, false);
-    if (redraw) win.painted = nullptr;  // the controller is part of what was painted
+    if (redraw) win.painted = nullptr;  // the overlay and the controller are part of what was painted
     if (new_frame || redraw) {
       window_overlay over;
       over.state = win.overlay;
