@@ -36,21 +36,6 @@ using test_clock = std::chrono::steady_clock;
 
 namespace {
 
-// A trace line's parts: label ("wave_plaid 12" or "picture nut.tga"), checksums ("fb pal") and show time.
-struct trace_line {
-  std::string label, sums;
-  double ms = 0;
-};
-trace_line parse(const std::string &line) {
-  std::istringstream s(line);
-  std::string a, b, fb, pal;
-  trace_line t;
-  s >> a >> b >> fb >> pal >> t.ms;
-  t.label = a + " " + b;
-  t.sums = fb + " " + pal;
-  return t;
-}
-
 // The headless run's trace of a data folder: every frame's checksums, and its time on the show's schedule.
 const std::vector<trace_line> &headless(const std::string &data) {
   static std::map<std::string, std::vector<trace_line>> traces;
@@ -59,8 +44,7 @@ const std::vector<trace_line> &headless(const std::string &data) {
     std::string path = make_temp_dir() + "/trace";
     run_result r = run_mode13({"--headless", "--data", data, "--trace", path});
     EXPECT_EQ(r.status, 1) << r.err;
-    std::vector<uint8_t> bytes = read_file(path);
-    for (const auto &l : lines_of(std::string(bytes.begin(), bytes.end()))) t.push_back(parse(l));
+    t = parse_trace(read_text(path));
   }
   return t;
 }
@@ -131,7 +115,7 @@ class PlayerWindow : public ::testing::Test {
   }
   std::vector<trace_line> lines(void) {
     std::vector<trace_line> t;
-    for (const auto &l : show->trace_lines()) t.push_back(parse(l));
+    for (const auto &l : show->trace_lines()) t.push_back(parse_trace_line(l));
     return t;
   }
   // Waits until the trace has n lines at least; false if the show ended or time ran out first.

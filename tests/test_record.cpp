@@ -93,10 +93,7 @@ TEST_F(Recording, FramesEqualTheShownFrames) {
   const int picked[] = {0, 1, 84, 150, 285, 400, 550, 700, 782, 900, 983};
   std::ifstream video_frames(dir + "/show.rgb", std::ios::binary);
   for (int line : picked) {
-    std::istringstream s(lines[size_t(line)]);
-    std::string a, b, fb, pal;
-    double ms;
-    s >> a >> b >> fb >> pal >> ms;
+    double ms = parse_trace_line(lines[size_t(line)]).ms;
     long index = std::lround(ms * 70 / 1000);
     std::vector<uint8_t> frame(FRAME_BYTES);
     video_frames.seekg(std::streamoff(index) * std::streamoff(FRAME_BYTES));

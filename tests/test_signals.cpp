@@ -396,15 +396,6 @@ TEST(RecordingSignals, AShowKilledOutrightTakesItsEncoderAlong) {
 
 // ---- Stopped and continued ----
 
-// A trace line's label (its first two words) and its show time (its last).
-std::pair<std::string, double> label_and_ms(const std::string &line) {
-  std::istringstream s(line);
-  std::string a, b, fb, pal;
-  double ms = 0;
-  s >> a >> b >> fb >> pal >> ms;
-  return {a + " " + b, ms};
-}
-
 // The headless show's trace at fps: every frame's due time, from 0 at the first picture.
 const std::vector<std::string> &virtual_trace(int fps) {
   static std::map<int, std::vector<std::string>> traces;
@@ -430,10 +421,10 @@ struct pace {
 pace against_virtual(const std::vector<std::string> &live, const std::vector<std::string> &due) {
   pace p;
   int burst = 0;
-  double origin = live.empty() ? 0 : label_and_ms(live[0]).second;
+  double origin = live.empty() ? 0 : parse_trace_line(live[0]).ms;
   for (size_t i = 0; i < live.size() && i < due.size(); i++) {
-    auto [label, ms] = label_and_ms(live[i]);
-    auto [due_label, due_ms] = label_and_ms(due[i]);
+    auto [label, sums, ms_text, ms] = parse_trace_line(live[i]);
+    auto [due_label, due_sums, due_ms_text, due_ms] = parse_trace_line(due[i]);
     if (label != due_label) {
       p.mismatch = "line " + std::to_string(i) + ": " + label + " where " + due_label + " is due";
       break;
@@ -444,7 +435,7 @@ pace against_virtual(const std::vector<std::string> &live, const std::vector<std
       p.latest = label;
     }
     p.most_early = std::min(p.most_early, late);
-    bool in_burst = i > 0 && label.rfind("picture ", 0) != 0 && ms - label_and_ms(live[i - 1]).second < 5;
+    bool in_burst = i > 0 && label.rfind("picture ", 0) != 0 && ms - parse_trace_line(live[i - 1]).ms < 5;
     burst = in_burst ? burst + 1 : 0;
     p.longest_burst = std::max(p.longest_burst, burst);
     p.compared++;

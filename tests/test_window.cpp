@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,12 +219,7 @@ TEST_P(WindowLook, PictureHoldShowsEveryPixelInItsColourAtTheMonitorsShape) {
   ASSERT_EQ(reference.run.finish().status, 1);
   traced_run show(args, env, false);
   live_run &run = show.run;
-  auto sums = [](const std::string &line) {
-    std::istringstream words(line);
-    std::string a, b, fb, pal;
-    words >> a >> b >> fb >> pal;
-    return fb + " " + pal;
-  };
+  auto sums = [](const std::string &line) { return parse_trace_line(line).sums; };
 
   struct step {
     const char *picture;

@@ -267,6 +267,32 @@ std::vector<std::string> lines_of(const std::string &text) {
   return lines;
 }
 
+trace_line parse_trace_line(const std::string &line) {
+  std::istringstream s(line);
+  std::string a, b, fb, pal;
+  trace_line t;
+  s >> a >> b >> fb >> pal >> t.ms_text;
+  std::istringstream(t.ms_text) >> t.ms;
+  t.label = a + " " + b;
+  t.sums = fb + " " + pal;
+  return t;
+}
+
+std::vector<trace_line> parse_trace(const std::string &text) {
+  std::vector<trace_line> lines;
+  for (const std::string &l : lines_of(text)) lines.push_back(parse_trace_line(l));
+  return lines;
+}
+
+std::vector<trace_line> headless_trace(const std::vector<std::string> &extra, run_result *r) {
+  std::string path = make_temp_dir() + "/trace";
+  std::vector<std::string> args = {"--headless", "--data", show_data_dir(), "--trace", path};
+  args.insert(args.end(), extra.begin(), extra.end());
+  run_result ran = run_mode13(args);
+  if (r) *r = ran;
+  return parse_trace(read_text(path));
+}
+
 std::vector<float> read_floats(const std::string &path) {
   std::vector<uint8_t> raw = read_file(path);
   std::vector<float> f(raw.size() / sizeof(float));

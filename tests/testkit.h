@@ -94,6 +94,18 @@ bool on_path(const char *program);
 // Splits text into lines (without their newlines).
 std::vector<std::string> lines_of(const std::string &text);
 
+// A --trace line's words: label ("wave_plaid 12" or "picture nut.tga"), checksums ("fb pal") and show time,
+// as printed (which a test compares to the millisecond) and as a number.
+struct trace_line {
+  std::string label, sums, ms_text;
+  double ms = 0;
+};
+trace_line parse_trace_line(const std::string &line);
+std::vector<trace_line> parse_trace(const std::string &text);
+// A headless run of the test show traced into a file, with these options too: that trace, and how the run
+// went in *r if given.
+std::vector<trace_line> headless_trace(const std::vector<std::string> &extra, run_result *r = nullptr);
+
 // The floats of a raw little-endian float file.
 std::vector<float> read_floats(const std::string &path);
 // libopenmpt's own render of a module from its start, interleaved stereo at 44100 Hz, as a player with
