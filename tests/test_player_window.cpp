@@ -542,7 +542,7 @@ TEST_P(FullScreen, FillsTheScreenAndComesBack) {
   start(args);
   ASSERT_TRUE(show->wait_line("picture untitled.tga", 15000ms)) << show->err();  // held for 2 s
   press({"space"});
-  ASSERT_TRUE(wait_until([&] { return title() == "mode13 \u2014 paused"; }, 2000ms)) << title();
+  ASSERT_TRUE(wait_paused()) << title();
   const size_t line = show->trace_lines().size() - 1;
   png_frame frame;
   ASSERT_TRUE(read_frame(frame_path(line), &frame));
