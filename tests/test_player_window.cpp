@@ -412,9 +412,10 @@ TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
     SCOPED_TRACE("run " + std::to_string(run));
     ASSERT_TRUE(wait_until([&] { return runs_begun() == run; }, 10000ms)) << show->err();
     // The run's first line, however far the run has gone since.
+    const std::vector<trace_line> so_far = lines();
     size_t first = 0;
-    for (int seen = 0; first < lines().size(); first++)
-      if (lines()[first].label == "picture pressent.tga" && ++seen == run) break;
+    for (int seen = 0; first < so_far.size(); first++)
+      if (so_far[first].label == "picture pressent.tga" && ++seen == run) break;
     ASSERT_TRUE(wait_lines(first + 30));  // the picture and grey_tunnel's first frames, unbroken
     std::vector<trace_line> t = lines();
     for (size_t i = 0; i < 30; i++) {
@@ -423,8 +424,10 @@ TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
     }
     press({"space"});
     ASSERT_TRUE(wait_paused()) << title();
-    for (int part = 0; part < 10 && lines().back().label != "picture griits.tga"; part++) {
-      size_t n = lines().size();
+    for (int part = 0; part < 10; part++) {
+      const std::vector<trace_line> now = lines();
+      if (now.back().label == "picture griits.tga") break;
+      size_t n = now.size();
       press({"Next"});
       ASSERT_TRUE(wait_lines(n + 1)) << show->err();
     }
