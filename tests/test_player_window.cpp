@@ -56,8 +56,6 @@ const trace_line *headless_of(const std::string &data, const std::string &label)
   return nullptr;
 }
 
-int ignore_x_error(Display *, XErrorEvent *) { return 0; }
-
 // An X server of the test's own and the show's window on it.
 class PlayerWindow : public ::testing::Test {
  protected:

@@ -421,8 +421,6 @@ void PrintTo(const first_key_case &c, std::ostream *os) { *os << c.label; }
 
 class FirstKey : public WindowTest, public testing::WithParamInterface<first_key_case> {};
 
-int ignore_x_error(Display *, XErrorEvent *) { return 0; }  // a window asked for may be gone when it is served
-
 // A key pressed the moment the window appears is the player's, whichever way the window draws. The test
 // stands in for a window manager: the first window the show asks to map gets Escape (sent to it, as a
 // keyboard sends it to the focused window) before it is mapped, so the key is there before the show can
