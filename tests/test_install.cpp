@@ -270,8 +270,9 @@ TEST(CommandLine, ShortOptionsAreTheLongOnes) {
 
 // ---- make install, make uninstall, make package ----
 
-// Runs `make TARGET` in the source tree on this build tree, as a user would.
-run_result make(const std::string &target, const std::vector<std::string> &vars = {}) {
+// Runs `make TARGET` in the source tree on this build tree, as a user would; as_another_user, as one with
+// another umask and time zone would.
+run_result make(const std::string &target, const std::vector<std::string> &vars = {}, bool as_another_user = false) {
   std::vector<std::string> argv = {"make",
                                    "-C",
                                    MODE13_SOURCE_DIR,
@@ -280,7 +281,23 @@ run_result make(const std::string &target, const std::vector<std::string> &vars 
                                    "CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=" MODE13_BUILD_TYPE};
   argv.insert(argv.end(), vars.begin(), vars.end());
   // Not a part of the make that runs the tests: its job server is not this one's.
-  return run_program(argv, "", {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL="});
+  std::vector<std::string> env = {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL="};
+  if (as_another_user) {
+    argv.insert(argv.begin(), {"sh", "-c", "umask 077 && exec \"$@\"", "sh"});
+    env.push_back("TZ=Pacific/Kiritimati");
+  }
+  return run_program(argv, "", env);
+}
+
+// Made again a second later by another user, artefact is the same bytes: a date, a time zone or a file mode
+// that leaked into it would show.
+void same_bytes_when_made_again(const std::string &target, const std::string &artefact) {
+  const std::string first = sha256_of(artefact);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  fs::remove(artefact);
+  run_result r = make(target, {}, true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(sha256_of(artefact), first);
 }
 
 TEST(MakeInstall, PutsTheFilesUnderThePrefixAndUninstallTakesThemAway) {
@@ -366,15 +383,7 @@ TEST(MakePackage, DebHoldsTheInstallAndItsPapersAndPlaysUnpacked) {
     EXPECT_NE(line.rfind("W: ", 0), 0u) << line;
   }
 
-  // Made again a second later by someone with another umask: the same bytes.
-  const std::string first = sha256_of(deb);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  fs::remove(deb);
-  r = run_program({"sh", "-c", "umask 077 && exec \"$@\"", "sh", "make", "-C", MODE13_SOURCE_DIR, "package",
-                   "BUILD=" MODE13_BUILD_DIR, "CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=" MODE13_BUILD_TYPE},
-                  "", {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL=", "TZ=Pacific/Kiritimati"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(sha256_of(deb), first);
+  same_bytes_when_made_again("package", deb);
 }
 
 // The project's web address, where it has one, is the package's home and the metainfo's, whose
@@ -447,14 +456,7 @@ TEST(MakeDist, TarballHoldsTheCommitAndIsTheSameBytesWhenMadeAgain) {
   EXPECT_EQ(read_text((unpacked / ("mode13-" MODE13_VERSION "/packaging/source-date-epoch")).string()), epoch + "\n");
   EXPECT_EQ(files_holding(unpacked, local_names()), std::vector<std::string>{});
 
-  // Again a second later, with another umask and time zone: the same bytes.
-  const std::string first = sha256_of(tarball);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  r = run_program({"sh", "-c", "umask 077 && exec \"$@\"", "sh", "make", "-C", MODE13_SOURCE_DIR, "dist",
-                   "BUILD=" MODE13_BUILD_DIR},
-                  "", {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL=", "TZ=Pacific/Kiritimati"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(sha256_of(tarball), first);
+  same_bytes_when_made_again("dist", tarball);
 }
 
 }  // namespace
