@@ -2,8 +2,6 @@
 // recording, encoder), and a stop (Ctrl+Z, SIGSTOP) is a pause that the show clock and the terminal follow.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -288,26 +286,18 @@ TEST(EndingSignals, EndTheShowWhileItsTraceWaitsForAReader) {
       {"no reader", false, SIGTERM}, {"no reader", false, SIGINT}, {"a reader that reads nothing", true, SIGTERM}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.what) + ", " + strsignal(c.sig));
-    std::string fifo = make_temp_dir() + "/fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    int reader = -1;
+    stalled_fifo fifo;
+    ASSERT_TRUE(fifo.made());
     if (c.reader) {
-      reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      ASSERT_GE(reader, 0);
-      fcntl(reader, F_SETPIPE_SZ, 4096);  // full after a hundred lines
+      ASSERT_TRUE(fifo.open_reader());
     }
     run_options opt;
     opt.trace = false;
-    show_run run({"--headless", "--data", show_data_dir(), "--trace", fifo}, opt);
+    show_run run({"--headless", "--data", show_data_dir(), "--trace", fifo.path()}, opt);
     if (c.reader) {
-      int queued = 0;
       ASSERT_TRUE(wait_for(
-          [&] {
-            return ioctl(reader, FIONREAD, &queued) == 0 && queued > 4000 &&
-                   waiting_in(run.pid).find("pipe_write") != std::string::npos;
-          },
-          10000ms))
-          << queued << " bytes, waiting in " << waiting_in(run.pid);
+          [&] { return fifo.queued() > 4000 && waiting_in(run.pid).find("pipe_write") != std::string::npos; }, 10000ms))
+          << fifo.queued() << " bytes, waiting in " << waiting_in(run.pid);
     } else {
       ASSERT_TRUE(wait_for([&] { return catches(run.pid, c.sig); }, 10000ms));
     }
@@ -316,7 +306,6 @@ TEST(EndingSignals, EndTheShowWhileItsTraceWaitsForAReader) {
     EXPECT_EQ(run.killed_by, 0);
     EXPECT_EQ(run.exit_code, 128 + c.sig);
     EXPECT_EQ(run.stderr_text(), "");
-    if (reader >= 0) close(reader);
   }
 }
 

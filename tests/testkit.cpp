@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -245,6 +246,26 @@ run_result live_run::finish(std::chrono::milliseconds limit) {
 run_result run_program(const std::vector<std::string> &argv, const std::string &stdin_data,
                        const std::vector<std::string> &env) {
   return live_run::program(argv, env, stdin_data).finish();
+}
+
+stalled_fifo::stalled_fifo() : path_(make_temp_dir() + "/fifo") { made_ = mkfifo(path_.c_str(), 0644) == 0; }
+
+bool stalled_fifo::open_reader(void) {
+  close_reader();
+  reader_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (reader_ < 0) return false;
+  fcntl(reader_, F_SETPIPE_SZ, 4096);
+  return true;
+}
+
+void stalled_fifo::close_reader(void) {
+  if (reader_ >= 0) close(reader_);
+  reader_ = -1;
+}
+
+size_t stalled_fifo::queued(void) const {
+  int n = 0;
+  return reader_ >= 0 && ioctl(reader_, FIONREAD, &n) == 0 && n > 0 ? size_t(n) : 0;
 }
 
 run_result run_mode13(const std::vector<std::string> &args, const std::string &stdin_data,

@@ -83,6 +83,31 @@ class live_run {
   std::string out_path_, err_path_, trace_path_;
 };
 
+// A FIFO, in a folder of its own, whose reader reads nothing: a program that writes to it is held there
+// once the pipe is full, and meets no reader once close_reader() is called. The reader is closed when this
+// goes.
+class stalled_fifo {
+ public:
+  stalled_fifo();
+  stalled_fifo(const stalled_fifo &) = delete;
+  stalled_fifo &operator=(const stalled_fifo &) = delete;
+  ~stalled_fifo() { close_reader(); }
+  const std::string &path(void) const { return path_; }
+  // The FIFO is there.
+  bool made(void) const { return made_; }
+  // Opens the reader, which never blocks, with the pipe cut to a page (full after a hundred trace lines);
+  // false if it cannot be opened.
+  bool open_reader(void);
+  void close_reader(void);
+  // The bytes written and not read.
+  size_t queued(void) const;
+
+ private:
+  std::string path_;
+  bool made_ = false;
+  int reader_ = -1;
+};
+
 // Runs the mode13 binary with these arguments to its end, feeding it stdin_data (standard input is a file).
 run_result run_mode13(const std::vector<std::string> &args, const std::string &stdin_data = "",
                       const std::vector<std::string> &env = {});
