@@ -34,6 +34,8 @@ std::set<std::string> files_under(const fs::path &root) {
   return found;
 }
 
+const char *const DATA_FILES[] = {"piisi.s3m", "pressent.tga", "untitled.tga", "nut.tga", "griits.tga"};
+
 // The files an install puts under its prefix: the plain one's program in bin/ with the licence and the
 // news beside it, the Debian package's in games/ with its own papers.
 std::set<std::string> installed_files(const std::string &prefix, bool debian = false) {
@@ -44,8 +46,7 @@ std::set<std::string> installed_files(const std::string &prefix, bool debian = f
     f.insert({prefix + "games/mode13", prefix + "share/doc/mode13/copyright", prefix + "share/doc/mode13/changelog.gz"});
   else
     f.insert({prefix + "bin/mode13", prefix + "share/doc/mode13/LICENSE", prefix + "share/doc/mode13/NEWS.md"});
-  for (const char *name : {"piisi.s3m", "pressent.tga", "untitled.tga", "nut.tga", "griits.tga"})
-    f.insert(prefix + "share/mode13/" + name);
+  for (const char *name : DATA_FILES) f.insert(prefix + "share/mode13/" + name);
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
     std::string s = std::to_string(size);
     f.insert(prefix + "share/icons/hicolor/" + s + "x" + s + "/apps/mode13.png");
@@ -59,9 +60,10 @@ run_result run_in(const std::string &dir, std::vector<std::string> argv) {
   return run_program(argv);
 }
 
-// The whole show, headless, from a folder that holds no data: only the program's own places can serve.
-void plays_whole_show_from_elsewhere(const std::string &program) {
-  run_result r = run_in(make_temp_dir(), {program, "--headless", "--trace", "-"});
+// The whole show, headless, from dir, by default a folder that holds no data: only the program's own places
+// can serve.
+void plays_whole_show_from(const std::string &program, const std::string &dir = make_temp_dir()) {
+  run_result r = run_in(dir, {program, "--headless", "--trace", "-"});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(lines_of(r.out).size(), 984u);
@@ -152,8 +154,6 @@ class DataPlaces : public ::testing::Test {
   void TearDown() override { fs::current_path(old_cwd); }
 };
 
-const char *const DATA_FILES[] = {"piisi.s3m", "pressent.tga", "untitled.tga", "nut.tga", "griits.tga"};
-
 // The five files, of no content, in folder (relative to root); all but `except`, if it is one of them.
 void touch_set(const fs::path &root, const char *folder, const char *except = "") {
   for (const char *name : DATA_FILES)
@@ -230,10 +230,7 @@ TEST(DataPlacesProgram, AnInstalledProgramPlaysItsOwnBesideAStraySet) {
   write_test_module((prefix / "share/mode13").string());
   write_file((here / "piisi.s3m").string(), {});
   write_file((here / "nut.tga").string(), test_picture(9));
-  run_result r = run_in(here.string(), {(prefix / "bin/mode13").string(), "--headless", "--trace", "-"});
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(lines_of(r.out).size(), 984u);
+  plays_whole_show_from((prefix / "bin/mode13").string(), here.string());
 }
 
 // With the module in none of the places, a line of ours names each of them before the kit's own.
@@ -270,8 +267,9 @@ TEST(CommandLine, ShortOptionsAreTheLongOnes) {
 
 // ---- make install, make uninstall, make package ----
 
-// Runs `make TARGET` in the source tree on this build tree, as a user would.
-run_result make(const std::string &target, const std::vector<std::string> &vars = {}) {
+// Runs `make TARGET` in the source tree on this build tree, as a user would; as_another_user, as one with
+// another umask and time zone would.
+run_result make(const std::string &target, const std::vector<std::string> &vars = {}, bool as_another_user = false) {
   std::vector<std::string> argv = {"make",
                                    "-C",
                                    MODE13_SOURCE_DIR,
@@ -280,7 +278,23 @@ run_result make(const std::string &target, const std::vector<std::string> &vars 
                                    "CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=" MODE13_BUILD_TYPE};
   argv.insert(argv.end(), vars.begin(), vars.end());
   // Not a part of the make that runs the tests: its job server is not this one's.
-  return run_program(argv, "", {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL="});
+  std::vector<std::string> env = {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL="};
+  if (as_another_user) {
+    argv.insert(argv.begin(), {"sh", "-c", "umask 077 && exec \"$@\"", "sh"});
+    env.push_back("TZ=Pacific/Kiritimati");
+  }
+  return run_program(argv, "", env);
+}
+
+// Made again a second later by another user, artefact is the same bytes: a date, a time zone or a file mode
+// that leaked into it would show.
+void same_bytes_when_made_again(const std::string &target, const std::string &artefact) {
+  const std::string first = sha256_of(artefact);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  fs::remove(artefact);
+  run_result r = make(target, {}, true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(sha256_of(artefact), first);
 }
 
 TEST(MakeInstall, PutsTheFilesUnderThePrefixAndUninstallTakesThemAway) {
@@ -288,7 +302,7 @@ TEST(MakeInstall, PutsTheFilesUnderThePrefixAndUninstallTakesThemAway) {
   run_result r = make("install", {"DESTDIR=" + dest.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(files_under(dest), installed_files("usr/local/"));
-  plays_whole_show_from_elsewhere((dest / "usr/local/bin/mode13").string());
+  plays_whole_show_from((dest / "usr/local/bin/mode13").string());
   papers_are_clean(dest / "usr/local/share");
   EXPECT_EQ(read_text((dest / "usr/local/share/doc/mode13/LICENSE").string()),
             read_text(MODE13_SOURCE_DIR "/LICENSE"));
@@ -325,7 +339,7 @@ TEST(MakePackage, DebHoldsTheInstallAndItsPapersAndPlaysUnpacked) {
   const fs::path root = make_temp_dir();
   ASSERT_EQ(run_program({"dpkg-deb", "-x", deb, root.string()}).status, 0);
   EXPECT_EQ(files_under(root), want);
-  plays_whole_show_from_elsewhere((root / "usr/games/mode13").string());
+  plays_whole_show_from((root / "usr/games/mode13").string());
   papers_are_clean(root / "usr/share");
   // The metainfo with what it names: the desktop entry as its launchable, the icon.
   run_result tree = run_program({"appstreamcli", "validate-tree", "--pedantic", "--no-net", "--no-color", root});
@@ -366,15 +380,7 @@ TEST(MakePackage, DebHoldsTheInstallAndItsPapersAndPlaysUnpacked) {
     EXPECT_NE(line.rfind("W: ", 0), 0u) << line;
   }
 
-  // Made again a second later by someone with another umask: the same bytes.
-  const std::string first = sha256_of(deb);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  fs::remove(deb);
-  r = run_program({"sh", "-c", "umask 077 && exec \"$@\"", "sh", "make", "-C", MODE13_SOURCE_DIR, "package",
-                   "BUILD=" MODE13_BUILD_DIR, "CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=" MODE13_BUILD_TYPE},
-                  "", {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL=", "TZ=Pacific/Kiritimati"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(sha256_of(deb), first);
+  same_bytes_when_made_again("package", deb);
 }
 
 // The project's web address, where it has one, is the package's home and the metainfo's, whose
@@ -447,14 +453,7 @@ TEST(MakeDist, TarballHoldsTheCommitAndIsTheSameBytesWhenMadeAgain) {
   EXPECT_EQ(read_text((unpacked / ("mode13-" MODE13_VERSION "/packaging/source-date-epoch")).string()), epoch + "\n");
   EXPECT_EQ(files_holding(unpacked, local_names()), std::vector<std::string>{});
 
-  // Again a second later, with another umask and time zone: the same bytes.
-  const std::string first = sha256_of(tarball);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  r = run_program({"sh", "-c", "umask 077 && exec \"$@\"", "sh", "make", "-C", MODE13_SOURCE_DIR, "dist",
-                   "BUILD=" MODE13_BUILD_DIR},
-                  "", {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL=", "TZ=Pacific/Kiritimati"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(sha256_of(tarball), first);
+  same_bytes_when_made_again("dist", tarball);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,26 +13,10 @@
 
 namespace {
 
-// The part each trace line belongs to, and its stamp as printed.
-struct traced_frame {
-  std::string part, label, ms;
-};
-
-std::vector<traced_frame> headless_trace(const std::vector<std::string> &extra = {}) {
-  std::string path = make_temp_dir() + "/trace";
-  std::vector<std::string> args = {"--headless", "--data", show_data_dir(), "--trace", path};
-  args.insert(args.end(), extra.begin(), extra.end());
-  run_result r = run_mode13(args);
-  EXPECT_EQ(r.status, 1) << r.err;
-  std::vector<traced_frame> frames;
-  for (const std::string &line : lines_of(read_text(path))) {
-    std::istringstream s(line);
-    std::string a, b, fb, pal, ms;
-    s >> a >> b >> fb >> pal >> ms;
-    std::string part = a == "picture" ? b.substr(0, b.size() - 4) : a;  // "nut.tga" is the part "nut"
-    frames.push_back({part, a + " " + b, ms});
-  }
-  return frames;
+// The part a trace line belongs to: "picture nut.tga" is the part "nut".
+std::string part_of(const std::string &label) {
+  std::string a = label.substr(0, label.find(' ')), b = label.substr(label.find(' ') + 1);
+  return a == "picture" ? b.substr(0, b.size() - 4) : a;
 }
 
 std::string three_decimals(double ms) {
@@ -50,12 +33,14 @@ TEST(Parts, TableIsWhereARunBeginsEachPart) {
   for (double fps : {70.0, 35.0}) {
     SCOPED_TRACE("fps " + std::to_string(fps));
     show_parts parts = parts_at(fps);
-    std::vector<traced_frame> trace = headless_trace({"--fps", fps == 70.0 ? "70" : "35"});
+    run_result r;
+    std::vector<trace_line> trace = headless_trace({"--fps", fps == 70.0 ? "70" : "35"}, &r);
+    EXPECT_EQ(r.status, 1) << r.err;
     std::vector<std::string> begun, stamped, expected_names, expected_stamps;
     for (size_t i = 0; i < trace.size(); i++)
-      if (i == 0 || trace[i].part != trace[i - 1].part) {
-        begun.push_back(trace[i].part);
-        stamped.push_back(trace[i].ms);
+      if (i == 0 || part_of(trace[i].label) != part_of(trace[i - 1].label)) {
+        begun.push_back(part_of(trace[i].label));
+        stamped.push_back(trace[i].ms_text);
       }
     for (const show_part &p : parts.part) {
       expected_names.push_back(p.name);
@@ -65,7 +50,7 @@ TEST(Parts, TableIsWhereARunBeginsEachPart) {
     EXPECT_EQ(stamped, expected_stamps);
     // The last picture is held for its second after its one line.
     ASSERT_FALSE(trace.empty());
-    EXPECT_EQ(three_decimals(parts.end_ms - 1000), trace.back().ms);
+    EXPECT_EQ(three_decimals(parts.end_ms - 1000), trace.back().ms_text);
   }
 }
 

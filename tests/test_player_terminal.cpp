@@ -1,10 +1,7 @@
 // The player's keys in a terminal, as a viewer types them: tmux on a private server, keys sent with
 // send-keys, the screen read back with capture-pane.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -256,18 +253,15 @@ TEST_F(PlayerTerminal, UnseenTheTypedKeysAreStillThePlayers) {
 // Where no key is read (headless, a recording), the terminal's keyboard is left as it was: cooked, echoing.
 // The headless show is held mid-way by its trace, a FIFO whose reader reads nothing, while it is looked at.
 TEST_F(PlayerTerminal, HeadlessTheKeyboardIsLeftAsItWas) {
-  std::string fifo = dir + "/fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  fcntl(reader, F_SETPIPE_SZ, 4096);
-  start_show({"--headless", "--data", show_data_dir(), "--trace", fifo});
-  int queued = 0;
-  ASSERT_TRUE(wait_until([&] { return ioctl(reader, FIONREAD, &queued) == 0 && queued > 4000; }, 10000ms)) << screen();
+  stalled_fifo fifo;
+  ASSERT_TRUE(fifo.made());
+  ASSERT_TRUE(fifo.open_reader());
+  start_show({"--headless", "--data", show_data_dir(), "--trace", fifo.path()});
+  ASSERT_TRUE(wait_until([&] { return fifo.queued() > 4000; }, 10000ms)) << screen();
   run_result stty = run_program({"stty", "-a", "-F", term.value("#{pane_tty}")});
   EXPECT_TRUE(cooked(stty.out)) << stty.out << stty.err;
   EXPECT_FALSE(status().has_value()) << "over before the keyboard was looked at";
-  close(reader);  // the show's next line meets no reader: it ends with 141
+  fifo.close_reader();  // the show's next line meets no reader: it ends with 141
   ASSERT_TRUE(wait_until([&] { return status().has_value(); }, 5000ms));
 }
 

@@ -36,21 +36,6 @@ using test_clock = std::chrono::steady_clock;
 
 namespace {
 
-// A trace line's parts: label ("wave_plaid 12" or "picture nut.tga"), checksums ("fb pal") and show time.
-struct trace_line {
-  std::string label, sums;
-  double ms = 0;
-};
-trace_line parse(const std::string &line) {
-  std::istringstream s(line);
-  std::string a, b, fb, pal;
-  trace_line t;
-  s >> a >> b >> fb >> pal >> t.ms;
-  t.label = a + " " + b;
-  t.sums = fb + " " + pal;
-  return t;
-}
-
 // The headless run's trace of a data folder: every frame's checksums, and its time on the show's schedule.
 const std::vector<trace_line> &headless(const std::string &data) {
   static std::map<std::string, std::vector<trace_line>> traces;
@@ -59,8 +44,7 @@ const std::vector<trace_line> &headless(const std::string &data) {
     std::string path = make_temp_dir() + "/trace";
     run_result r = run_mode13({"--headless", "--data", data, "--trace", path});
     EXPECT_EQ(r.status, 1) << r.err;
-    std::vector<uint8_t> bytes = read_file(path);
-    for (const auto &l : lines_of(std::string(bytes.begin(), bytes.end()))) t.push_back(parse(l));
+    t = parse_trace(read_text(path));
   }
   return t;
 }
@@ -71,8 +55,6 @@ const trace_line *headless_of(const std::string &data, const std::string &label)
     if (l.label == label) return &l;
   return nullptr;
 }
-
-int ignore_x_error(Display *, XErrorEvent *) { return 0; }
 
 // An X server of the test's own and the show's window on it.
 class PlayerWindow : public ::testing::Test {
@@ -131,7 +113,7 @@ class PlayerWindow : public ::testing::Test {
   }
   std::vector<trace_line> lines(void) {
     std::vector<trace_line> t;
-    for (const auto &l : show->trace_lines()) t.push_back(parse(l));
+    for (const auto &l : show->trace_lines()) t.push_back(parse_trace_line(l));
     return t;
   }
   // Waits until the trace has n lines at least; false if the show ended or time ran out first.
@@ -428,9 +410,10 @@ TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
     SCOPED_TRACE("run " + std::to_string(run));
     ASSERT_TRUE(wait_until([&] { return runs_begun() == run; }, 10000ms)) << show->err();
     // The run's first line, however far the run has gone since.
+    const std::vector<trace_line> so_far = lines();
     size_t first = 0;
-    for (int seen = 0; first < lines().size(); first++)
-      if (lines()[first].label == "picture pressent.tga" && ++seen == run) break;
+    for (int seen = 0; first < so_far.size(); first++)
+      if (so_far[first].label == "picture pressent.tga" && ++seen == run) break;
     ASSERT_TRUE(wait_lines(first + 30));  // the picture and grey_tunnel's first frames, unbroken
     std::vector<trace_line> t = lines();
     for (size_t i = 0; i < 30; i++) {
@@ -439,8 +422,10 @@ TEST_F(PlayerWindow, LoopPlaysTheRunningOrderAgainExactly) {
     }
     press({"space"});
     ASSERT_TRUE(wait_paused()) << title();
-    for (int part = 0; part < 10 && lines().back().label != "picture griits.tga"; part++) {
-      size_t n = lines().size();
+    for (int part = 0; part < 10; part++) {
+      const std::vector<trace_line> now = lines();
+      if (now.back().label == "picture griits.tga") break;
+      size_t n = now.size();
       press({"Next"});
       ASSERT_TRUE(wait_lines(n + 1)) << show->err();
     }
@@ -558,7 +543,7 @@ TEST_P(FullScreen, FillsTheScreenAndComesBack) {
   start(args);
   ASSERT_TRUE(show->wait_line("picture untitled.tga", 15000ms)) << show->err();  // held for 2 s
   press({"space"});
-  ASSERT_TRUE(wait_until([&] { return title() == "mode13 \u2014 paused"; }, 2000ms)) << title();
+  ASSERT_TRUE(wait_paused()) << title();
   const size_t line = show->trace_lines().size() - 1;
   png_frame frame;
   ASSERT_TRUE(read_frame(frame_path(line), &frame));

@@ -31,6 +31,12 @@ static void probe(const std::string &file, long *frames, double *seconds) {
   }
 }
 
+// ffprobe's list of a file's chapters, a line each: "start,end,title", in seconds.
+static run_result chapters_of(const std::string &file) {
+  return run_program({"ffprobe", "-v", "error", "-show_entries", "chapter=start_time,end_time:chapter_tags=title",
+                      "-of", "csv=p=0", file});
+}
+
 static bool leftovers(const std::string &dir, const std::string &name) {
   for (auto &e : fs::directory_iterator(dir))
     if (e.path().filename().string().find(name) != std::string::npos) return true;
@@ -93,10 +99,7 @@ TEST_F(Recording, FramesEqualTheShownFrames) {
   const int picked[] = {0, 1, 84, 150, 285, 400, 550, 700, 782, 900, 983};
   std::ifstream video_frames(dir + "/show.rgb", std::ios::binary);
   for (int line : picked) {
-    std::istringstream s(lines[size_t(line)]);
-    std::string a, b, fb, pal;
-    double ms;
-    s >> a >> b >> fb >> pal >> ms;
+    double ms = parse_trace_line(lines[size_t(line)]).ms;
     long index = std::lround(ms * 70 / 1000);
     std::vector<uint8_t> frame(FRAME_BYTES);
     video_frames.seekg(std::streamoff(index) * std::streamoff(FRAME_BYTES));
@@ -173,8 +176,7 @@ TEST_F(Recording, ChaptersAreTheParts) {
   const show_parts parts = parts_at(70);
   for (const std::string &file : {video, dir + "/mp4/show.mp4"}) {
     SCOPED_TRACE(file);
-    auto r = run_program({"ffprobe", "-v", "error", "-show_entries", "chapter=start_time,end_time:chapter_tags=title",
-                          "-of", "csv=p=0", file});
+    auto r = chapters_of(file);
     ASSERT_EQ(r.status, 0) << r.err;
     auto lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), size_t(PART_COUNT)) << r.out;
@@ -213,8 +215,7 @@ TEST_F(Recording, FromAMomentIsTheWholeOneFromThatFrame) {
   const size_t skipped = size_t(first) * 630 * 8;  // 630 stereo floats a frame
   ASSERT_EQ(heard_from.size(), heard.size() - skipped);
   EXPECT_TRUE(std::equal(heard_from.begin(), heard_from.end(), heard.begin() + long(skipped)));
-  r = run_program({"ffprobe", "-v", "error", "-show_entries", "chapter=start_time,end_time:chapter_tags=title", "-of",
-                   "csv=p=0", start});
+  r = chapters_of(start);
   auto chapters = lines_of(r.out);
   ASSERT_EQ(chapters.size(), 8u) << r.out;
   EXPECT_EQ(chapters.front(), "0.000000,2.057143,wave_plaid");

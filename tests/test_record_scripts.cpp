@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 
 #include "recordings.h"
 #include "testkit.h"
@@ -82,10 +81,7 @@ TEST(ScriptRecording, CompleteTaggedAndTrueToThePalette) {
   std::vector<long> video_frame;
   for (const auto &p : picked) {
     ASSERT_LT(p.line, lines.size()) << p.what;
-    std::istringstream s(lines[p.line]);
-    std::string a, b, fb, pal;
-    double ms;
-    s >> a >> b >> fb >> pal >> ms;
+    double ms = parse_trace_line(lines[p.line]).ms;
     video_frame.push_back(std::lround(ms * 70 / 1000) + p.offset);
     if (!select.empty()) select += '+';
     select += "eq(n\\," + std::to_string(video_frame.back()) + ")";

@@ -10,18 +10,19 @@
 
 #include "testkit.h"
 
-struct trace_line {
+// A trace line word by word, each line held to have all five.
+struct trace_words {
   std::string what;  // "picture" or a scene name
   std::string arg;   // file name or frame number
   std::string fb, pal;
   double ms;
 };
 
-static std::vector<trace_line> parse_trace(const std::string &text) {
-  std::vector<trace_line> out;
+static std::vector<trace_words> trace_words_of(const std::string &text) {
+  std::vector<trace_words> out;
   for (const auto &line : lines_of(text)) {
     std::istringstream s(line);
-    trace_line t;
+    trace_words t;
     s >> t.what >> t.arg >> t.fb >> t.pal >> t.ms;
     EXPECT_FALSE(s.fail()) << line;
     out.push_back(t);
@@ -54,7 +55,7 @@ TEST_F(Show, PicturesComeInOrderWithTheirHolds) {
   auto r = headless();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
-  auto trace = parse_trace(r.out);
+  auto trace = trace_words_of(r.out);
   std::vector<std::string> pictures;
   double holds = 0, frames = 0;
   for (const auto &t : trace) {
@@ -72,7 +73,7 @@ TEST_F(Show, PicturesComeInOrderWithTheirHolds) {
 
 TEST_F(Show, TraceChecksumsAreThoseOfTheScreenAndPalette) {
   auto r = headless();
-  auto trace = parse_trace(r.out);
+  auto trace = trace_words_of(r.out);
   ASSERT_FALSE(trace.empty());
   auto file = test_picture(1);
   std::vector<uint8_t> screen(64000), dac(768);
@@ -130,7 +131,7 @@ TEST_F(Show, ABrokenPictureIsSaidOnceAndTheShowGoesOn) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, std::string(c.line) + "\n");
     int pictures = 0;
-    for (const auto &t : parse_trace(r.out)) pictures += t.what == "picture";
+    for (const auto &t : trace_words_of(r.out)) pictures += t.what == "picture";
     EXPECT_EQ(pictures, 4);
     // As outputs of the show: complete, status 4, the same line once.
     for (const std::vector<std::string> &output : {std::vector<std::string>{"--wav", dir + "/show.wav"},

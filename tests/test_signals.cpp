@@ -2,8 +2,6 @@
 // recording, encoder), and a stop (Ctrl+Z, SIGSTOP) is a pause that the show clock and the terminal follow.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -288,26 +286,18 @@ TEST(EndingSignals, EndTheShowWhileItsTraceWaitsForAReader) {
       {"no reader", false, SIGTERM}, {"no reader", false, SIGINT}, {"a reader that reads nothing", true, SIGTERM}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.what) + ", " + strsignal(c.sig));
-    std::string fifo = make_temp_dir() + "/fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    int reader = -1;
+    stalled_fifo fifo;
+    ASSERT_TRUE(fifo.made());
     if (c.reader) {
-      reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      ASSERT_GE(reader, 0);
-      fcntl(reader, F_SETPIPE_SZ, 4096);  // full after a hundred lines
+      ASSERT_TRUE(fifo.open_reader());
     }
     run_options opt;
     opt.trace = false;
-    show_run run({"--headless", "--data", show_data_dir(), "--trace", fifo}, opt);
+    show_run run({"--headless", "--data", show_data_dir(), "--trace", fifo.path()}, opt);
     if (c.reader) {
-      int queued = 0;
       ASSERT_TRUE(wait_for(
-          [&] {
-            return ioctl(reader, FIONREAD, &queued) == 0 && queued > 4000 &&
-                   waiting_in(run.pid).find("pipe_write") != std::string::npos;
-          },
-          10000ms))
-          << queued << " bytes, waiting in " << waiting_in(run.pid);
+          [&] { return fifo.queued() > 4000 && waiting_in(run.pid).find("pipe_write") != std::string::npos; }, 10000ms))
+          << fifo.queued() << " bytes, waiting in " << waiting_in(run.pid);
     } else {
       ASSERT_TRUE(wait_for([&] { return catches(run.pid, c.sig); }, 10000ms));
     }
@@ -316,7 +306,6 @@ TEST(EndingSignals, EndTheShowWhileItsTraceWaitsForAReader) {
     EXPECT_EQ(run.killed_by, 0);
     EXPECT_EQ(run.exit_code, 128 + c.sig);
     EXPECT_EQ(run.stderr_text(), "");
-    if (reader >= 0) close(reader);
   }
 }
 
@@ -396,15 +385,6 @@ TEST(RecordingSignals, AShowKilledOutrightTakesItsEncoderAlong) {
 
 // ---- Stopped and continued ----
 
-// A trace line's label (its first two words) and its show time (its last).
-std::pair<std::string, double> label_and_ms(const std::string &line) {
-  std::istringstream s(line);
-  std::string a, b, fb, pal;
-  double ms = 0;
-  s >> a >> b >> fb >> pal >> ms;
-  return {a + " " + b, ms};
-}
-
 // The headless show's trace at fps: every frame's due time, from 0 at the first picture.
 const std::vector<std::string> &virtual_trace(int fps) {
   static std::map<int, std::vector<std::string>> traces;
@@ -430,10 +410,10 @@ struct pace {
 pace against_virtual(const std::vector<std::string> &live, const std::vector<std::string> &due) {
   pace p;
   int burst = 0;
-  double origin = live.empty() ? 0 : label_and_ms(live[0]).second;
+  double origin = live.empty() ? 0 : parse_trace_line(live[0]).ms;
   for (size_t i = 0; i < live.size() && i < due.size(); i++) {
-    auto [label, ms] = label_and_ms(live[i]);
-    auto [due_label, due_ms] = label_and_ms(due[i]);
+    auto [label, sums, ms_text, ms] = parse_trace_line(live[i]);
+    auto [due_label, due_sums, due_ms_text, due_ms] = parse_trace_line(due[i]);
     if (label != due_label) {
       p.mismatch = "line " + std::to_string(i) + ": " + label + " where " + due_label + " is due";
       break;
@@ -444,7 +424,7 @@ pace against_virtual(const std::vector<std::string> &live, const std::vector<std
       p.latest = label;
     }
     p.most_early = std::min(p.most_early, late);
-    bool in_burst = i > 0 && label.rfind("picture ", 0) != 0 && ms - label_and_ms(live[i - 1]).second < 5;
+    bool in_burst = i > 0 && label.rfind("picture ", 0) != 0 && ms - parse_trace_line(live[i - 1]).ms < 5;
     burst = in_burst ? burst + 1 : 0;
     p.longest_burst = std::max(p.longest_burst, burst);
     p.compared++;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,34 +11,13 @@
 
 namespace {
 
-struct trace_line {
-  std::string label, sums, ms;
-};
-
-std::vector<trace_line> parse(const std::string &text) {
-  std::vector<trace_line> lines;
-  for (const std::string &l : lines_of(text)) {
-    std::istringstream s(l);
-    std::string a, b, fb, pal, ms;
-    s >> a >> b >> fb >> pal >> ms;
-    lines.push_back({a + " " + b, fb + " " + pal, ms});
-  }
-  return lines;
-}
-
-// A headless run's trace, with these options too.
-std::vector<trace_line> headless(const std::vector<std::string> &extra, int *status = nullptr) {
-  std::string path = make_temp_dir() + "/trace";
-  std::vector<std::string> args = {"--headless", "--data", show_data_dir(), "--trace", path};
-  args.insert(args.end(), extra.begin(), extra.end());
-  run_result r = run_mode13(args);
-  if (status) *status = r.status;
-  EXPECT_EQ(r.err, "");
-  return parse(read_text(path));
-}
-
 const std::vector<trace_line> &unbroken(void) {
-  static std::vector<trace_line> t = headless({});
+  static std::vector<trace_line> t = [] {
+    run_result r;
+    std::vector<trace_line> trace = headless_trace({}, &r);
+    EXPECT_EQ(r.err, "");
+    return trace;
+  }();
   return t;
 }
 
@@ -69,18 +47,20 @@ TEST(Start, HeadlessBeginsWithTheFrameOfThatMomentAndGoesOnAsAnUnbrokenRun) {
   };
   for (const start_case &c : cases) {
     SCOPED_TRACE(c.when);
-    int status = 0;
-    std::vector<trace_line> t = headless({"--start", c.when}, &status);
-    EXPECT_EQ(status, 1);
+    run_result r;
+    std::vector<trace_line> t = headless_trace({"--start", c.when}, &r);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t[0].label, c.first);
-    EXPECT_EQ(t[0].ms, c.stamp);
+    EXPECT_EQ(t[0].ms_text, c.stamp);
     size_t from = index_of(c.first);
     EXPECT_EQ(t[0].sums, unbroken()[from].sums);
     ASSERT_EQ(t.size(), unbroken().size() - from);
     for (size_t i = 1; i < t.size(); i++) {
       const trace_line &u = unbroken()[from + i];
-      ASSERT_EQ(t[i].label + " " + t[i].sums + " " + t[i].ms, u.label + " " + u.sums + " " + u.ms) << "line " << i;
+      ASSERT_EQ(t[i].label + " " + t[i].sums + " " + t[i].ms_text, u.label + " " + u.sums + " " + u.ms_text)
+          << "line " << i;
     }
   }
 }
@@ -120,7 +100,7 @@ TEST(Start, AMomentOnAFramesTimeIsThatFrameOnTheRealClockToo) {
   run_result r =
       run_mode13({"--display", "none", "--unpaced", "--data", show_data_dir(), "--trace", path, "--start", "4.7"});
   EXPECT_EQ(r.status, 1) << r.err;
-  std::vector<trace_line> t = parse(read_text(path));
+  std::vector<trace_line> t = parse_trace(read_text(path));
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(t[0].label, "wave_plaid 175");
   EXPECT_EQ(t[0].sums, unbroken()[index_of("wave_plaid 175")].sums);
@@ -131,7 +111,7 @@ TEST(Start, LiveBeginsThereAndPlaysOnToTheEnd) {
   std::string path = make_temp_dir() + "/trace";
   run_result r = run_mode13({"--display", "none", "--data", show_data_dir(), "--trace", path, "--start", "rotozoom"});
   EXPECT_EQ(r.status, 1) << r.err;
-  std::vector<trace_line> t = parse(read_text(path));
+  std::vector<trace_line> t = parse_trace(read_text(path));
   size_t from = index_of("rotozoom 0");
   ASSERT_EQ(t.size(), unbroken().size() - from);
   for (size_t i = 0; i < t.size(); i++)

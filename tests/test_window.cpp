@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,12 +219,7 @@ TEST_P(WindowLook, PictureHoldShowsEveryPixelInItsColourAtTheMonitorsShape) {
   ASSERT_EQ(reference.run.finish().status, 1);
   traced_run show(args, env, false);
   live_run &run = show.run;
-  auto sums = [](const std::string &line) {
-    std::istringstream words(line);
-    std::string a, b, fb, pal;
-    words >> a >> b >> fb >> pal;
-    return fb + " " + pal;
-  };
+  auto sums = [](const std::string &line) { return parse_trace_line(line).sums; };
 
   struct step {
     const char *picture;
@@ -426,8 +420,6 @@ struct first_key_case {
 void PrintTo(const first_key_case &c, std::ostream *os) { *os << c.label; }
 
 class FirstKey : public WindowTest, public testing::WithParamInterface<first_key_case> {};
-
-int ignore_x_error(Display *, XErrorEvent *) { return 0; }  // a window asked for may be gone when it is served
 
 // A key pressed the moment the window appears is the player's, whichever way the window draws. The test
 // stands in for a window manager: the first window the show asks to map gets Escape (sent to it, as a

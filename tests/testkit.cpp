@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -247,6 +248,26 @@ run_result run_program(const std::vector<std::string> &argv, const std::string &
   return live_run::program(argv, env, stdin_data).finish();
 }
 
+stalled_fifo::stalled_fifo() : path_(make_temp_dir() + "/fifo") { made_ = mkfifo(path_.c_str(), 0644) == 0; }
+
+bool stalled_fifo::open_reader(void) {
+  close_reader();
+  reader_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (reader_ < 0) return false;
+  fcntl(reader_, F_SETPIPE_SZ, 4096);
+  return true;
+}
+
+void stalled_fifo::close_reader(void) {
+  if (reader_ >= 0) close(reader_);
+  reader_ = -1;
+}
+
+size_t stalled_fifo::queued(void) const {
+  int n = 0;
+  return reader_ >= 0 && ioctl(reader_, FIONREAD, &n) == 0 && n > 0 ? size_t(n) : 0;
+}
+
 run_result run_mode13(const std::vector<std::string> &args, const std::string &stdin_data,
                       const std::vector<std::string> &env) {
   return live_run(args, env, stdin_data).finish();
@@ -265,6 +286,32 @@ std::vector<std::string> lines_of(const std::string &text) {
   std::istringstream s(text);
   for (std::string line; std::getline(s, line);) lines.push_back(line);
   return lines;
+}
+
+trace_line parse_trace_line(const std::string &line) {
+  std::istringstream s(line);
+  std::string a, b, fb, pal;
+  trace_line t;
+  s >> a >> b >> fb >> pal >> t.ms_text;
+  std::istringstream(t.ms_text) >> t.ms;
+  t.label = a + " " + b;
+  t.sums = fb + " " + pal;
+  return t;
+}
+
+std::vector<trace_line> parse_trace(const std::string &text) {
+  std::vector<trace_line> lines;
+  for (const std::string &l : lines_of(text)) lines.push_back(parse_trace_line(l));
+  return lines;
+}
+
+std::vector<trace_line> headless_trace(const std::vector<std::string> &extra, run_result *r) {
+  std::string path = make_temp_dir() + "/trace";
+  std::vector<std::string> args = {"--headless", "--data", show_data_dir(), "--trace", path};
+  args.insert(args.end(), extra.begin(), extra.end());
+  run_result ran = run_mode13(args);
+  if (r) *r = ran;
+  return parse_trace(read_text(path));
 }
 
 std::vector<float> read_floats(const std::string &path) {

@@ -83,6 +83,31 @@ class live_run {
   std::string out_path_, err_path_, trace_path_;
 };
 
+// A FIFO, in a folder of its own, whose reader reads nothing: a program that writes to it is held there
+// once the pipe is full, and meets no reader once close_reader() is called. The reader is closed when this
+// goes.
+class stalled_fifo {
+ public:
+  stalled_fifo();
+  stalled_fifo(const stalled_fifo &) = delete;
+  stalled_fifo &operator=(const stalled_fifo &) = delete;
+  ~stalled_fifo() { close_reader(); }
+  const std::string &path(void) const { return path_; }
+  // The FIFO is there.
+  bool made(void) const { return made_; }
+  // Opens the reader, which never blocks, with the pipe cut to a page (full after a hundred trace lines);
+  // false if it cannot be opened.
+  bool open_reader(void);
+  void close_reader(void);
+  // The bytes written and not read.
+  size_t queued(void) const;
+
+ private:
+  std::string path_;
+  bool made_ = false;
+  int reader_ = -1;
+};
+
 // Runs the mode13 binary with these arguments to its end, feeding it stdin_data (standard input is a file).
 run_result run_mode13(const std::vector<std::string> &args, const std::string &stdin_data = "",
                       const std::vector<std::string> &env = {});
@@ -93,6 +118,18 @@ run_result run_program(const std::vector<std::string> &argv, const std::string &
 bool on_path(const char *program);
 // Splits text into lines (without their newlines).
 std::vector<std::string> lines_of(const std::string &text);
+
+// A --trace line's words: label ("wave_plaid 12" or "picture nut.tga"), checksums ("fb pal") and show time,
+// as printed (which a test compares to the millisecond) and as a number.
+struct trace_line {
+  std::string label, sums, ms_text;
+  double ms = 0;
+};
+trace_line parse_trace_line(const std::string &line);
+std::vector<trace_line> parse_trace(const std::string &text);
+// A headless run of the test show traced into a file, with these options too: that trace, and how the run
+// went in *r if given.
+std::vector<trace_line> headless_trace(const std::vector<std::string> &extra, run_result *r = nullptr);
 
 // The floats of a raw little-endian float file.
 std::vector<float> read_floats(const std::string &path);

@@ -1,9 +1,13 @@
-// Finding the show's window on the tests' own X server.
+// Finding the show's window on the tests' own X server, and asking about windows that may go meanwhile.
 #pragma once
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstring>
+
+// An X error handler that lets every error pass: a window asked about may be gone by the time the server
+// answers.
+inline int ignore_x_error(Display *, XErrorEvent *) { return 0; }
 
 // The first mapped window below w whose name begins with prefix; 0 if there is none.
 inline Window find_shown_window(Display *dpy, Window w, const char *prefix) {
