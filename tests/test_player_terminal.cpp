@@ -28,12 +28,14 @@ namespace {
 class PlayerTerminal : public terminal_test {
  protected:
   void start(const std::vector<std::string> &command) { ASSERT_TRUE(term.start(command, 100, 30)); }
-  // The show under `sh -c` on the terminal, its standard error to dir/err; once it has ended, its status to
-  // dir/status and then the terminal's settings to dir/stty, the shell keeping the terminal open after.
+  // The show under `sh -c` on the terminal, its standard error to dir/err; once it has ended, the terminal's
+  // settings to dir/stty and then its status to dir/status, the shell keeping the terminal open after. The
+  // status comes last, whole: once a test sees it, nothing more is written into dir (which the test may
+  // remove, or start the show again in).
   void start_show(const std::vector<std::string> &show_args) {
     const char *script =
-        "d=$1; shift; \"$@\" 2>\"$d/err\"; s=$?; echo $s >\"$d/status\"; stty -a >\"$d/stty.part\"; "
-        "mv \"$d/stty.part\" \"$d/stty\"; exec sleep 600";
+        "d=$1; shift; \"$@\" 2>\"$d/err\"; s=$?; stty -a >\"$d/stty.part\"; mv \"$d/stty.part\" \"$d/stty\"; "
+        "echo $s >\"$d/status.part\"; mv \"$d/status.part\" \"$d/status\"; exec sleep 600";
     std::vector<std::string> command = {"sh", "-c", script, "sh", dir, MODE13_BINARY};
     command.insert(command.end(), show_args.begin(), show_args.end());
     start(command);
@@ -87,7 +89,8 @@ TEST_P(TerminalQuitKey, EndsTheShowAtOnceAndGivesTheTerminalBack) {
   ASSERT_TRUE(wait_until([&] { return status().has_value(); }, 5000ms)) << "the key went unanswered";
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(test_clock::now() - sent).count();
   // A quit that waits for the scene's end comes 2.7 s after the key; at once, it is the Escape's 40 ms, a frame
-  // and the way out (under 100 ms idle, a few hundred on a machine whose every core is busy).
+  // and the way out, and the shell's stty before the status (under 100 ms idle, a few hundred on a machine whose
+  // every core is busy).
   EXPECT_LE(took, 1000) << "ms from the key to the end";
   EXPECT_EQ(status(), 0);
   EXPECT_EQ(read_text(dir + "/err"), "");
