@@ -42,7 +42,7 @@ case $target in
     triple=x86_64-w64-mingw32 cc=x86_64-w64-mingw32-gcc-posix cxx=x86_64-w64-mingw32-g++-posix
     toolchain=$root/cmake/mingw-w64.cmake
     needs="$cc $cxx $triple-strip $triple-windres"
-    [ -f /usr/$triple/include/zlib.h ] || die "zlib for mingw is missing (package libz-mingw-w64-dev; make windows-deps)"
+    [ -f /usr/$triple/include/zlib.h ] || die "zlib for mingw is missing (package libz-mingw-w64-dev; scripts/install-cross-deps.sh win64)"
     ;;
   aarch64)
     [ $with_ffmpeg -eq 0 ] || usage
