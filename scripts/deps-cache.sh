@@ -1,5 +1,5 @@
-# The cache of the libraries built from Debian's source for another platform (cross-deps.sh): outside the
-# checkout, so that they are built once and a fresh clone
+# The cache of the libraries built from Debian's source for another platform (cross-deps.sh) or for the
+# browser (web-openmpt.sh, web-png.sh): outside the checkout, so that they are built once and a fresh clone
 # finds them: $MODE13_CACHE, else $XDG_CACHE_HOME/mode13, else ~/.cache/mode13. Each target has one prefix
 # there, named by what it is built for and keyed by all that goes into it (its compiler, its sources'
 # versions, the RECIPE its script raises when a library is built another way). Sourced.
