@@ -77,7 +77,8 @@ fuzz: deps
 	@fuzz/run.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
 # The show for a web browser, in $(BUILD)/web: the same show compiled with emscripten, the page around it
-# and the data files (made by the native build's generator).
+# and the data files (made by the native build's generator). Its libraries, from Debian's source, are made
+# once into the cache the cross builds' use (scripts/web-openmpt.sh, scripts/web-png.sh).
 web-deps:
 	@scripts/install-web-deps.sh
 

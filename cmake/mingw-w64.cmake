@@ -1,6 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 (gcc-mingw-w64-x86-64-posix: its POSIX thread
 # model is the one that has std::thread). `make windows` passes MODE13_WIN_DEPS, the prefix that
-# scripts/windows-deps.sh built the libraries into; pkg-config and find_package look there and in mingw's
+# scripts/cross-deps.sh win64 built the libraries into; pkg-config and find_package look there and in mingw's
 # own root, never in the build machine's.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

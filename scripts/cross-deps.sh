@@ -10,10 +10,10 @@
 #
 # The upstream versions are pinned below; of each, the newest Debian revision is taken (a security fix
 # changes the revision and drops the old one from the archive). Everything goes into one prefix in a cache
-# outside the checkout, keyed by the target, its compiler, the pins and RECIPE (a change to how a library
-# is built raises it), so that it is built once and a fresh clone finds it: $MODE13_CACHE, else
-# $XDG_CACHE_HOME/mode13, else ~/.cache/mode13. The prefix is what goes to standard output (the progress
-# to standard error); one already complete is used without asking the archive.
+# outside the checkout (scripts/deps-cache.sh), keyed by the target, its compiler, the pins and RECIPE (a
+# change to how a library is built raises it), so that it is built once and a fresh clone finds it. The
+# prefix is what goes to standard output (the progress to standard error); one already complete is used
+# without asking the archive.
 set -eu
 
 die() { echo "cross-deps: $*" >&2; exit 1; }
@@ -42,7 +42,7 @@ case $target in
     triple=x86_64-w64-mingw32 cc=x86_64-w64-mingw32-gcc-posix cxx=x86_64-w64-mingw32-g++-posix
     toolchain=$root/cmake/mingw-w64.cmake
     needs="$cc $cxx $triple-strip $triple-windres"
-    [ -f /usr/$triple/include/zlib.h ] || die "zlib for mingw is missing (package libz-mingw-w64-dev; make windows-deps)"
+    [ -f /usr/$triple/include/zlib.h ] || die "zlib for mingw is missing (package libz-mingw-w64-dev; scripts/install-cross-deps.sh win64)"
     ;;
   aarch64)
     [ $with_ffmpeg -eq 0 ] || usage
@@ -56,9 +56,10 @@ for tool in $needs make dpkg-source dpkg-deb apt-get sha256sum realpath; do
   command -v "$tool" >/dev/null 2>&1 || die "$tool not found (scripts/install-cross-deps.sh $target)"
 done
 
-cache=${MODE13_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mode13}
-key=$( (echo "$PINS"; $cc --version | head -n 1) | sha256sum | cut -c1-12)
-prefix=$cache/$target-gcc$($cc -dumpversion)-r$RECIPE-$key
+# shellcheck disable=SC1091
+. "$root/scripts/deps-cache.sh"
+deps_cache_prefix "$target" "gcc$($cc -dumpversion)-r$RECIPE" "$(echo "$PINS"; $cc --version | head -n 1)"
+prefix=$deps_prefix
 mkdir -p "$prefix/lib/pkgconfig" "$prefix/include" "$prefix/bin" "$prefix/share/licenses" "$prefix/.stamps"
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -238,9 +239,6 @@ else
 fi
 
 rm -rf "$work"
-# Other prefixes of this target are of a recipe or compiler no longer used.
-for old in "$cache/$target"-*; do
-  [ "$old" = "$prefix" ] || rm -rf "$old"
-done
+deps_cache_prune "$target"
 echo "cross-deps: $target: ready in $(($(date +%s) - started)) s" >&2
 echo "$ready"

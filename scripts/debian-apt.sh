@@ -1,10 +1,11 @@
 # Debian's archive through an apt configuration of our own (its sources file, its lists, its cache, no
 # record of what is installed), so that the system's apt is neither read nor changed. Sourced by the
 # scripts that build a library from Debian's source or unpack another architecture's packages
-# (cross-deps.sh, web-openmpt.sh); each sets `die` first.
+# (cross-deps.sh, web-openmpt.sh, web-png.sh); each sets `die` first.
 #
 #   debsrc_init DIR [ARCH]       sets the configuration up in DIR and fetches the lists: of the sources, or
-#                                of ARCH's packages
+#                                of ARCH's packages; those of the same sources fetched into DIR in the last
+#                                hour are kept, so that the scripts of one build can share them
 #   debsrc_binaries DEST LOG PACKAGE[=VERSION]...
 #                                fetches those packages of ARCH and unpacks them into DEST, a root of their
 #                                own whose absolute links are made to point inside it
@@ -13,6 +14,11 @@
 #   debsrc_unpack PACKAGE DEST LOG VERSION...
 #                                fetches the first of those versions that the archive serves and unpacks it
 #                                into DEST with Debian's patches; sets debsrc_version
+#   debsrc_installed BINARY DEST LOG
+#                                the same for the source of the installed package BINARY: at its installed
+#                                version, else at the newest revision of the same upstream version
+#   debsrc_installed_source BINARY
+#                                sets debsrc_source and debsrc_source_version, those of the installed BINARY
 
 debsrc_init() {
   debsrc_dir=$1
@@ -43,12 +49,18 @@ $arch_line
 EOF
   debsrc_opts="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$debsrc_dir/sources.list.d
 -o Dir::State::Lists=$debsrc_dir/lists -o Dir::Cache=$debsrc_dir/cache -o Debug::NoLocking=1 $arch_opts"
+  if [ -n "$(find "$debsrc_dir/fetched" -mmin -60 2>/dev/null)" ] &&
+    cmp -s "$debsrc_dir/fetched" "$debsrc_dir/sources.list.d/debian.sources"; then
+    return 0
+  fi
+  rm -f "$debsrc_dir/fetched"
   # As root, apt warns that it fetches unsandboxed into a folder its own user cannot read: no failure.
   # shellcheck disable=SC2086
   if ! apt-get $debsrc_opts -qq update >"$debsrc_dir/update.log" 2>&1 ||
     grep -qE '^E:|^W: (Failed to fetch|Some index files failed)' "$debsrc_dir/update.log"; then
     die "Debian's archive is unreachable or refused the lists (see $debsrc_dir/update.log)"
   fi
+  cp "$debsrc_dir/sources.list.d/debian.sources" "$debsrc_dir/fetched"
 }
 
 debsrc_versions() {
@@ -110,4 +122,26 @@ debsrc_binaries() {
   find "$dest" -type l -lname '/*' | while read -r link; do
     ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$dest$(readlink "$link")")" "$link"
   done
+}
+
+debsrc_installed_source() {
+  debsrc_source_version=$(dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null) || true
+  [ -n "$debsrc_source_version" ] || die "$1 is not installed, so there is no native version to match (make deps)"
+  debsrc_source=$(dpkg-query -W -f='${source:Package}' "$1")
+}
+
+# The archive keeps only the newest revision of each package: one the system has not upgraded to yet is
+# taken when it is of the same upstream version (a Debian revision only patches, here security fixes).
+debsrc_installed() {
+  debsrc_installed_source "$1"
+  debsrc_others=""
+  debsrc_same=$(debsrc_versions "$debsrc_source" "${debsrc_source_version%-*}-") || exit 1
+  for v in $debsrc_same; do
+    [ "$v" = "$debsrc_source_version" ] || debsrc_others="$debsrc_others $v"
+  done
+  # shellcheck disable=SC2086
+  debsrc_unpack "$debsrc_source" "$2" "$3" "$debsrc_source_version" $debsrc_others
+  if [ "$debsrc_version" != "$debsrc_source_version" ]; then
+    echo "$(basename "$0" .sh): $debsrc_source $debsrc_source_version is no longer in the archive: $debsrc_version is taken" >&2
+  fi
 }

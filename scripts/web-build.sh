@@ -14,18 +14,19 @@ out=${2:-$build/web}
 export NODE_PATH=/usr/share/nodejs
 export EMSDK_PYTHON=/usr/bin/python3
 
-version=$(dpkg-query -W -f='${Version}' libopenmpt-dev 2>/dev/null) || die "libopenmpt-dev is not installed (make deps)"
-version=${version#*:}
-deps=$root/$build/web-deps
-case $build in /*) deps=$build/web-deps ;; esac
-prefix=$deps/libopenmpt-${version%-*}
-"$root/scripts/web-openmpt.sh" "$prefix"
-"$root/scripts/web-png.sh" "$deps/png"
+# The libraries come from the cache, or are built into it; Debian's lists, when needed, are fetched once
+# for them all.
+case $build in /*) apt=$build/web-apt ;; *) apt=$root/$build/web-apt ;; esac
+rm -rf "$apt"
+export MODE13_WEB_APT="$apt"
+prefix=$("$root/scripts/web-openmpt.sh")
+png=$("$root/scripts/web-png.sh")
+rm -rf "$apt"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -le 8 ] || jobs=8
 emcmake cmake -S "$root" -B "$build/web-build" -DMODE13_WEB=ON -DCMAKE_BUILD_TYPE=Release \
-  -DMODE13_OPENMPT_PREFIX="$prefix" -DMODE13_PNG_PREFIX="$deps/png" >/dev/null
+  -DMODE13_OPENMPT_PREFIX="$prefix" -DMODE13_PNG_PREFIX="$png" >/dev/null
 cmake --build "$build/web-build" -j"$jobs"
 
 mkdir -p "$out/data"

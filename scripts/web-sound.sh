@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the web page's soundtrack player into OUTDIR: sound.js (the page's module), sound-worklet.js (the
 # AudioWorklet's processor), and the sound kit for it, sound-kit.js and sound-kit.wasm, linked against
-# libopenmpt built from Debian's source (scripts/web-openmpt.sh, into OPENMPT_PREFIX, built there if needed;
-# by default beside OUTDIR, in OUTDIR/../web-deps, as scripts/web-build.sh keeps it for the build folder).
+# libopenmpt built from Debian's source: the one in OPENMPT_PREFIX, by default scripts/web-openmpt.sh's
+# (from the cache, built into it if needed).
 # Usage: scripts/web-sound.sh OUTDIR [OPENMPT_PREFIX]
 set -eu
 
@@ -14,13 +14,9 @@ out=$1
 if [ $# -eq 2 ]; then
   prefix=$2
 else
-  version=$(dpkg-query -W -f='${Version}' libopenmpt-dev 2>/dev/null) ||
-    die "libopenmpt-dev is not installed, so there is no native version to match (make deps)"
-  version=${version#*:}
-  case $out in /*) build=$(dirname "$out") ;; *) build=$(pwd)/$(dirname "$out") ;; esac
-  prefix=$build/web-deps/libopenmpt-${version%-*}
+  prefix=$("$root/scripts/web-openmpt.sh")
 fi
-"$root/scripts/web-openmpt.sh" "$prefix"
+[ -f "$prefix/lib/libopenmpt.a" ] || die "no libopenmpt.a under $prefix (scripts/web-openmpt.sh)"
 
 command -v em++ >/dev/null 2>&1 || die "em++ not found (package emscripten)"
 export NODE_PATH=/usr/share/nodejs

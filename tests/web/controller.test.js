@@ -97,7 +97,6 @@ describe('as a phone held upright (390x844, touch)', () => {
     await pause.tap();
     await page.waitForFunction(() => window.mode13.status.paused, null, {polling: 20});
     await page.getByRole('button', {name: 'Play', exact: true}).waitFor();
-    await page.waitForTimeout(200);  // a frame computed ahead may still come
     const before = (await traced(page)).length;
     await page.waitForTimeout(500);
     assert.equal((await traced(page)).length, before, 'frames came while paused');
@@ -193,13 +192,8 @@ describe('on a desktop (1280x800, mouse and keys)', () => {
   });
 
   test('l copies a link to the frame on the screen, which starts there', async () => {
-    // Paused: once the frame computed ahead is shown and the controller told of it, nothing changes.
-    await page.waitForFunction(() => {
-      const now = `${window.mode13.stdout.length} ${window.mode13.status.ms}`;
-      const same = now === window.seen;
-      window.seen = now;
-      return same;
-    }, null, {polling: 300});
+    // Paused, which the page is told once the frame computed ahead is shown: nothing changes from here.
+    await page.waitForFunction(() => window.mode13.status.paused, null, {polling: 20});
     await page.keyboard.press('l');
     await page.waitForFunction(() => window.mode13.links.length > 0, null, {polling: 20});
     const link = await page.evaluate(() => navigator.clipboard.readText());

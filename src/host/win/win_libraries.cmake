@@ -20,7 +20,7 @@ pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 set(MODE13_OPENMPT PkgConfig::OPENMPT)
 set(MODE13_PNG PkgConfig::PNG PkgConfig::ZLIB)
-set(MODE13_MACHINE_LIBS synchronization winmm)
+set(MODE13_MACHINE_LIBS Threads::Threads synchronization winmm)
 
 # The files that hold a platform's own calls: each has its Windows counterpart under a win/ folder.
 set(MODE13_MACHINE_OWN src/machine/win/*.cpp)

@@ -302,8 +302,11 @@ export function createController({stage, actions, touchOnly}) {
     // What is on the screen: the show time of the frame shown, paused, muted.
     setStatus(next) {
       if (next.ms === status.ms && next.paused === status.paused && next.muted === status.muted) return;
+      // A status comes with every frame: the icons are parsed again only when they change.
+      const iconsChange = next.paused !== status.paused || next.muted !== status.muted;
       status = next;
-      showStatus();
+      if (iconsChange) showStatus();
+      else if (!drag) showPosition(status.ms);
     },
     get status() {
       return status;
