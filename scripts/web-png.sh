@@ -15,15 +15,9 @@ die() { echo "web-png: $*" >&2; exit 1; }
 RECIPE=1
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-for tool in emconfigure emmake emcmake emcc; do
-  command -v "$tool" >/dev/null 2>&1 || die "$tool not found (package emscripten)"
-done
-for tool in dpkg-source apt-get; do
-  command -v "$tool" >/dev/null 2>&1 || die "$tool not found (packages dpkg-dev, apt)"
-done
-# emcc's JS tools need Debian's node modules (acorn) and its python, whatever else is first on PATH.
-export NODE_PATH=/usr/share/nodejs
-export EMSDK_PYTHON=/usr/bin/python3
+# shellcheck disable=SC1091
+. "$root/scripts/web-tools.sh"
+web_tools_ready emconfigure emmake emcmake
 
 # shellcheck disable=SC1091
 . "$root/scripts/debian-apt.sh"
