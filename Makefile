@@ -98,6 +98,12 @@ test-web: web build
 WIN_BUILD ?= build-win
 ARM_BUILD ?= build-aarch64
 CROSS_FLAGS = -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DMODE13_BENCH=OFF
+# A cross tree is configured afresh unless its last configure that went through was against the same prefix
+# of the cache: after the libraries are built another way (the old prefix removed), CMake would keep the
+# paths it had found there. $(call fresh_unless,TREE,PREFIX) in a recipe's shell gives --fresh or nothing;
+# $(call configured_for,TREE,PREFIX) notes the prefix once the configure went through.
+fresh_unless = $$([ "$$(cat $(1)/.configured-for 2>/dev/null)" = "$(2)" ] || echo --fresh)
+configured_for = echo "$(2)" >$(1)/.configured-for
 
 # mode13 for 64-bit Windows, cross-built with mingw-w64: $(WIN_BUILD)/mode13-<version>-win64.zip holds
 # mode13.exe, SDL2.dll, the data files (made by the native build's generator), the README, the licences
@@ -105,8 +111,9 @@ CROSS_FLAGS = -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DMODE13_BENCH=OFF
 windows: build
 	@scripts/install-cross-deps.sh win64
 	@deps=$$(scripts/cross-deps.sh win64) && \
-	  cmake -S . -B $(WIN_BUILD) $(CROSS_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
-	    -DMODE13_WIN_DEPS="$$deps" -DMODE13_NATIVE_BUILD=$(abspath $(BUILD)) >/dev/null
+	  cmake $(call fresh_unless,$(WIN_BUILD),$$deps) -S . -B $(WIN_BUILD) $(CROSS_FLAGS) \
+	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DMODE13_WIN_DEPS="$$deps" -DMODE13_NATIVE_BUILD=$(abspath $(BUILD)) >/dev/null && \
+	  $(call configured_for,$(WIN_BUILD),$$deps)
 	@cmake --build $(WIN_BUILD) -j$(JOBS) --target mode13 win-zip
 
 # The Windows build under wine and a private Xvfb, against the native build (scripts/test-windows.sh).
@@ -118,8 +125,9 @@ test-windows: windows
 test-aarch64: build
 	@scripts/install-cross-deps.sh aarch64
 	@root=$$(scripts/cross-deps.sh aarch64) && \
-	  cmake -S . -B $(ARM_BUILD) $(CROSS_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
-	    -DMODE13_CROSS_ROOT="$$root" >/dev/null
+	  cmake $(call fresh_unless,$(ARM_BUILD),$$root) -S . -B $(ARM_BUILD) $(CROSS_FLAGS) \
+	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake -DMODE13_CROSS_ROOT="$$root" >/dev/null && \
+	  $(call configured_for,$(ARM_BUILD),$$root)
 	@cmake --build $(ARM_BUILD) -j$(JOBS) --target mode13 data
 	@scripts/test-aarch64.sh $(BUILD) $(ARM_BUILD)
 
