@@ -94,7 +94,7 @@ test-web: web build
 	@MODE13_BUILD=$(BUILD) node --test --test-concurrency=1 tests/web/
 
 # The cross builds' libraries, from Debian's own packages, are made once into a cache outside the checkout
-# (scripts/cross-deps.sh: $MODE13_CACHE, else ~/.cache/mode13).
+# (scripts/cross-deps.sh, scripts/deps-cache.sh: $MODE13_CACHE, else ~/.cache/mode13), as the web's are.
 WIN_BUILD ?= build-win
 ARM_BUILD ?= build-aarch64
 CROSS_FLAGS = -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DMODE13_BENCH=OFF
